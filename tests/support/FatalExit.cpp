@@ -1,0 +1,31 @@
+#include "support/FatalExit.h"
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace testsupport {
+
+void routeFatalOutput() {
+    std::fflush(stdout);
+    dup2(STDERR_FILENO, STDOUT_FILENO);
+    close(STDIN_FILENO);
+}
+
+std::string escapeRegex(const std::string& text) {
+    static const std::string special = "\\^$.|?*+()[]{}";
+    std::string escaped;
+    for (const char c : text) {
+        if (special.find(c) != std::string::npos) {
+            escaped += '\\';
+        }
+        escaped += c;
+    }
+    return escaped;
+}
+
+std::string fatalFrame(const std::string& message) {
+    return "Fatal error\\(probably due to a LOLCAT\\):\n0x[0-9a-f]+: " + escapeRegex(message) +
+           "\n\nPress the enter key to quit\\.\\.\\.";
+}
+
+} // namespace testsupport

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+namespace testsupport {
+
+// A fresh directory under the system's temporary directory, removed with all
+// its contents when the object goes.
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    // Writes `contents` byte for byte to `name` inside the directory (parent
+    // folders are created) and returns the file's full path.
+    std::string write(const std::string& name, const std::string& contents) const;
+    std::string path(const std::string& name) const;
+    const std::string& root() const { return dir; }
+
+private:
+    std::string dir;
+};
+
+// Reads a file whole, for comparing with what a test wrote.
+std::string readFile(const std::string& path);
+
+} // namespace testsupport
