@@ -65,6 +65,9 @@ public:
     void end();
     void render() const;
 
+    // The runs built by the last end(), for tools and tests that inspect a fill.
+    const std::vector<RenderBatch>& getBatches() const { return batches; }
+
 private:
     void sortGlyphs();
     void buildBatches();

@@ -1,4 +1,5 @@
 #include "support/ScratchDir.h"
+#include "support/FatalExit.h"
 
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,11 @@ ScratchDir::~ScratchDir() {
 
 std::string ScratchDir::path(const std::string& name) const {
     return (std::filesystem::path(dir) / name).string();
+}
+
+std::string ScratchDir::pattern(const std::string& name) {
+    const std::string temp = std::filesystem::temp_directory_path().string();
+    return escapeRegex(temp) + "/gravenfold-[A-Za-z0-9]+/" + escapeRegex(name);
 }
 
 std::string ScratchDir::write(const std::string& name, const std::string& contents) const {

@@ -19,6 +19,11 @@ public:
     std::string path(const std::string& name) const;
     const std::string& root() const { return dir; }
 
+    // A regex for `name` inside any scratch directory. A death test's child
+    // re-runs the test and so gets a directory of its own: its messages
+    // cannot name the parent's.
+    static std::string pattern(const std::string& name);
+
 private:
     std::string dir;
 };

@@ -1,0 +1,46 @@
+# Shared by ./play and ./check: the Debian packages the project needs, and a
+# way to install the missing ones. Sourced, not run.
+
+# Compiler, build system and the libraries the game links.
+BUILD_PACKAGES=(g++ make cmake pkg-config libsdl2-dev libglew-dev libglm-dev libpng-dev
+                zlib1g-dev libgl-dev libgl1-mesa-dri)
+# What the test suites need on top: GoogleTest, a virtual X server, and
+# xdotool to drive the real window.
+TEST_PACKAGES=(libgtest-dev xvfb xauth xdotool x11-utils python3)
+
+# Installs every package of "$@" that is not installed yet: through apt-get as
+# root, through sudo otherwise. Where neither works it prints the command to
+# run and stops.
+ensure_packages() {
+    local missing=()
+    local package
+    for package in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+            missing+=("$package")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+
+    local install="apt-get install -y --no-install-recommends ${missing[*]}"
+    echo "Installing missing packages: ${missing[*]}"
+    if [ "$(id -u)" -eq 0 ]; then
+        DEBIAN_FRONTEND=noninteractive apt-get update -qq &&
+            DEBIAN_FRONTEND=noninteractive $install
+    elif command -v sudo >/dev/null && sudo -n true 2>/dev/null; then
+        sudo DEBIAN_FRONTEND=noninteractive apt-get update -qq &&
+            sudo DEBIAN_FRONTEND=noninteractive $install
+    else
+        echo "Some packages are missing. Install them with:" >&2
+        echo "  sudo apt-get update && sudo $install" >&2
+        exit 1
+    fi
+}
+
+# Runs "$@" on the current display, or under a virtual X server when there is none.
+with_display() {
+    if [ -n "${DISPLAY:-}" ]; then
+        "$@"
+    else
+        xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
+    fi
+}
