@@ -5,27 +5,64 @@
 #include "engine/InputTracker.h"
 #include "engine/OrthoCamera.h"
 #include "engine/ShaderProgram.h"
+#include "game/Bullet.h"
+#include "game/Potion.h"
+
+#include <vector>
+
+class Human;
+class Level;
+class Player;
+class Zombie;
 
 enum class RunState { Running = 0, Quitting = 1 };
 
-// The application: owns the engine objects and the world, runs the frame loop.
+// The application: owns the engine objects and the whole world, and runs the
+// frame loop. Every speed, counter and lifetime is counted in frames; the
+// frame cap of 144 per second sets the pace.
 class Game {
 public:
+    Game() = default;
+    ~Game();
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
     void run();
 
 private:
+    friend class GameInspector; // tests and benchmarks drive the rules directly
+
     void startUp();
     void buildShaders();
+    void populateWorld();
     void runFrames();
     void pumpEvents();
+
+    // The rules of one frame, in the order runFrames calls them.
+    void testVictory();
+    void stepAgents();
+    void stepBullets();
+    void stepPotions();
     void renderFrame();
+
+    const Level& currentLevel() const;
 
     Vantor::AppWindow window;
     Vantor::ShaderProgram program;
     Vantor::InputTracker input;
     Vantor::OrthoCamera camera;
+    std::vector<Level*> levels;
+    std::vector<Human*> humans; // element 0 is always the player
+    std::vector<Zombie*> zombies;
+    std::vector<Bullet> bullets;
+    std::vector<Potion> potions;
+    Player* player = nullptr; // humans[0], not owned separately
     Vantor::GlyphRenderer worldBatch;
     int windowWidth = 1024;
     int windowHeight = 768;
+    int levelIndex = 0;
+    int humansKilled = 0;
+    int zombiesKilled = 0;
+    int humansInfected = 0;
     RunState state = RunState::Running;
 };
