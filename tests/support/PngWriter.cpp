@@ -42,32 +42,17 @@ std::uint32_t readBigEndian32(const std::string& in, std::size_t at) {
     return value;
 }
 
-int channelCount(int colourType) {
-    switch (colourType) {
-    case PNG_GREY:
-    case PNG_PALETTE:
-        return 1;
-    case PNG_GREY_ALPHA:
-        return 2;
-    case PNG_RGB:
-        return 3;
-    case PNG_RGBA:
-        return 4;
-    default:
-        throw std::invalid_argument("unknown PNG colour type");
-    }
-}
-
 // Packs the chosen pixels of one row, samples under 8 bits most significant first.
 std::vector<std::uint8_t> packRow(const PngImage& image, std::uint32_t y, const Pass& pass) {
-    const int channels = channelCount(image.colourType);
+    const int channels = pngChannelCount(image.colourType);
     const unsigned mask = (1u << image.bitDepth) - 1;
     std::vector<std::uint8_t> row;
     unsigned bitBuffer = 0;
     int bitCount = 0;
     for (std::uint32_t x = pass.x0; x < image.width; x += pass.dx) {
         for (int c = 0; c < channels; ++c) {
-            const std::uint16_t sample = image.samples[(std::size_t(y) * image.width + x) * channels + c];
+            const std::uint16_t sample =
+                image.samples[(std::size_t(y) * image.width + x) * channels + c];
             if (image.bitDepth == 16) {
                 row.push_back(static_cast<std::uint8_t>(sample >> 8));
                 row.push_back(static_cast<std::uint8_t>(sample & 0xff));
@@ -114,7 +99,7 @@ std::string filterRow(int filter, const std::vector<std::uint8_t>& row,
 }
 
 std::string filteredScanlines(const PngImage& image) {
-    const std::size_t bitsPerPixel = channelCount(image.colourType) * image.bitDepth;
+    const std::size_t bitsPerPixel = pngChannelCount(image.colourType) * image.bitDepth;
     const std::size_t pixelBytes = bitsPerPixel < 8 ? 1 : bitsPerPixel / 8;
     std::string out;
     for (const Pass& pass : passesOf(image.interlaced)) {
@@ -148,7 +133,25 @@ std::string transparencyData(const PngImage& image) {
 
 } // namespace
 
-std::string pngSignature() { return std::string("\x89PNG\r\n\x1a\n", 8); }
+int pngChannelCount(int colourType) {
+    switch (colourType) {
+    case PNG_GREY:
+    case PNG_PALETTE:
+        return 1;
+    case PNG_GREY_ALPHA:
+        return 2;
+    case PNG_RGB:
+        return 3;
+    case PNG_RGBA:
+        return 4;
+    default:
+        throw std::invalid_argument("unknown PNG colour type");
+    }
+}
+
+std::string pngSignature() {
+    return std::string("\x89PNG\r\n\x1a\n", 8);
+}
 
 std::string pngChunk(const std::string& type, const std::string& data) {
     const std::string typeAndData = type + data;
@@ -161,8 +164,8 @@ std::string pngChunk(const std::string& type, const std::string& data) {
     return chunk;
 }
 
-std::string pngHeaderChunk(std::uint32_t width, std::uint32_t height, int bitDepth,
-                           int colourType, bool interlaced) {
+std::string pngHeaderChunk(std::uint32_t width, std::uint32_t height, int bitDepth, int colourType,
+                           bool interlaced) {
     std::string data;
     appendBigEndian32(data, width);
     appendBigEndian32(data, height);
@@ -188,7 +191,7 @@ std::string zlibCompress(const std::string& data) {
 
 std::string encodePng(const PngImage& image) {
     const std::size_t expected =
-        std::size_t(image.width) * image.height * channelCount(image.colourType);
+        std::size_t(image.width) * image.height * pngChannelCount(image.colourType);
     if (image.samples.size() != expected) {
         throw std::invalid_argument("sample count does not match the image size");
     }

@@ -41,12 +41,15 @@ std::string encodePng(const PngImage& image);
 
 std::string pngSignature();
 
+// Samples per pixel: 1 for grey and palette, 2, 3 or 4 for the others.
+int pngChannelCount(int colourType);
+
 // Length, type, data and the CRC over type and data.
 std::string pngChunk(const std::string& type, const std::string& data);
 
 // An IHDR chunk claiming whatever the caller likes.
-std::string pngHeaderChunk(std::uint32_t width, std::uint32_t height, int bitDepth,
-                           int colourType, bool interlaced = false);
+std::string pngHeaderChunk(std::uint32_t width, std::uint32_t height, int bitDepth, int colourType,
+                           bool interlaced = false);
 
 // A zlib stream of `data`, for hand-made IDAT chunks.
 std::string zlibCompress(const std::string& data);

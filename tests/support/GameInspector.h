@@ -1,0 +1,41 @@
+#pragma once
+
+#include "game/Game.h"
+#include "game/Human.h"
+#include "game/Level.h"
+#include "game/Player.h"
+#include "game/Zombie.h"
+
+#include <vector>
+
+// Reaches into a Game so tests and benchmarks can drive the real rules on a
+// world of their making, without a window or a frame loop.
+class GameInspector {
+public:
+    explicit GameInspector(Game& game) : game(game) {}
+
+    // Loads "Levels/level1.txt" from the working directory and populates the
+    // world as start-up does. Needs a current GL context.
+    void populateWorld() { game.populateWorld(); }
+
+    void testVictory() { game.testVictory(); }
+    void stepAgents() { game.stepAgents(); }
+    void stepBullets() { game.stepBullets(); }
+    void stepPotions() { game.stepPotions(); }
+
+    std::vector<Human*>& humans() { return game.humans; }
+    std::vector<Zombie*>& zombies() { return game.zombies; }
+    std::vector<Bullet>& bullets() { return game.bullets; }
+    std::vector<Potion>& potions() { return game.potions; }
+    Player* player() { return game.player; }
+    const Level& level() { return game.currentLevel(); }
+    Vantor::InputTracker& input() { return game.input; }
+    Vantor::OrthoCamera& camera() { return game.camera; }
+
+    int humansKilled() const { return game.humansKilled; }
+    int zombiesKilled() const { return game.zombiesKilled; }
+    int humansInfected() const { return game.humansInfected; }
+
+private:
+    Game& game;
+};
