@@ -1,0 +1,350 @@
+"""Runs the real gravenfold executable in a real window on a virtual X server
+and drives it the way a player would: real key and mouse events (xdotool),
+screenshots of the window, console output and exit status.
+
+The game reads keys as levels once per frame, so a key is held (down, a short
+wait, up) rather than tapped.
+"""
+
+import ctypes
+import ctypes.util
+import os
+import shutil
+import struct
+import subprocess
+import tempfile
+import time
+import zlib
+
+ROOT = os.environ.get("GRAVENFOLD_ROOT",
+                      os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..")))
+EXECUTABLE = os.environ.get("GRAVENFOLD", os.path.join(ROOT, "build", "gravenfold"))
+ARTIFACTS = os.environ.get("E2E_ARTIFACTS", os.path.join(ROOT, "build", "e2e-artifacts"))
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+WINDOW_WIDTH = 1024
+WINDOW_HEIGHT = 768
+FATAL_HEADER = "Fatal error(probably due to a LOLCAT):"
+PROMPT = "\nPress the enter key to quit..."
+
+
+class VirtualDisplay:
+    """An Xvfb server of its own. -displayfd lets the server pick a free
+    display number itself, so parallel scenarios never race for one."""
+
+    def __init__(self):
+        read_end, write_end = os.pipe()
+        self.server = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as numbers:
+            number = numbers.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        self.name = ":" + number
+
+    def close(self):
+        self.server.terminate()
+        self.server.wait(timeout=10)
+
+
+class Screenshot:
+    """RGB pixels of a window, read through Xlib."""
+
+    def __init__(self, width, height, pixels):
+        self.width = width
+        self.height = height
+        self.pixels = pixels  # bytes, 3 per pixel, rows top first
+
+    def at(self, x, y):
+        i = 3 * (y * self.width + x)
+        return tuple(self.pixels[i:i + 3])
+
+    def count(self, predicate, box=None):
+        """How many pixels inside box (x0, y0, x1, y1; the whole window when
+        None) satisfy predicate(r, g, b)."""
+        x0, y0, x1, y1 = box or (0, 0, self.width, self.height)
+        n = 0
+        data = self.pixels
+        for y in range(max(y0, 0), min(y1, self.height)):
+            start = 3 * (y * self.width + max(x0, 0))
+            end = 3 * (y * self.width + min(x1, self.width))
+            for i in range(start, end, 3):
+                if predicate(data[i], data[i + 1], data[i + 2]):
+                    n += 1
+        return n
+
+    def centroid_x(self, predicate):
+        total = 0
+        n = 0
+        data = self.pixels
+        for i in range(0, len(data), 3):
+            if predicate(data[i], data[i + 1], data[i + 2]):
+                total += (i // 3) % self.width
+                n += 1
+        return total / n if n else None
+
+    def save_png(self, path):
+        rows = b"".join(b"\0" + self.pixels[y * self.width * 3:(y + 1) * self.width * 3]
+                        for y in range(self.height))
+
+        def chunk(kind, data):
+            return (struct.pack(">I", len(data)) + kind + data +
+                    struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff))
+
+        header = struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0)
+        with open(path, "wb") as out:
+            out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+                      chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
+
+
+class _XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int),
+                ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
+                ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+
+
+def _grab(display_name, window, width, height):
+    x11 = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11"))
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XGetImage.restype = ctypes.POINTER(_XImage)
+    x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                              ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+    x11.XFree.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(display_name.encode())
+    if not display:
+        raise RuntimeError("cannot open display " + display_name)
+    try:
+        z_pixmap = 2
+        image = x11.XGetImage(display, window, 0, 0, width, height, 0xffffffff, z_pixmap)
+        if not image:
+            raise RuntimeError("XGetImage failed")
+        info = image.contents
+        if info.bits_per_pixel != 32:
+            raise RuntimeError("expected a 32-bit visual, got %d bits" % info.bits_per_pixel)
+        raw = ctypes.string_at(info.data, info.bytes_per_line * height)
+        x11.XFree(ctypes.c_void_p(info.data))
+        x11.XFree(image)
+    finally:
+        x11.XCloseDisplay(display)
+    # 24-bit TrueColor in 32-bit pixels, little endian: B, G, R, pad.
+    pixels = bytearray(width * height * 3)
+    for y in range(height):
+        row = raw[y * info.bytes_per_line:y * info.bytes_per_line + width * 4]
+        pixels[y * width * 3:(y + 1) * width * 3:3] = row[2::4]
+        pixels[y * width * 3 + 1:(y + 1) * width * 3:3] = row[1::4]
+        pixels[y * width * 3 + 2:(y + 1) * width * 3:3] = row[0::4]
+    return Screenshot(width, height, bytes(pixels))
+
+
+class GameRun:
+    """One run of the game in a scratch working directory that holds copies of
+    the project's Shaders/ and Textures/ and the scenario's own level."""
+
+    def __init__(self, name, level=None, level_text=None, stdin_open=False):
+        self.name = name
+        self.workdir = tempfile.mkdtemp(prefix="gravenfold-e2e-")
+        shutil.copytree(os.path.join(ROOT, "Shaders"), os.path.join(self.workdir, "Shaders"))
+        shutil.copytree(os.path.join(ROOT, "Textures"), os.path.join(self.workdir, "Textures"))
+        os.mkdir(os.path.join(self.workdir, "Levels"))
+        if level is not None:
+            shutil.copy(os.path.join(HERE, "levels", level),
+                        os.path.join(self.workdir, "Levels", "level1.txt"))
+        if level_text is not None:
+            self.write("Levels/level1.txt", level_text)
+        self.stdin_open = stdin_open
+        self.display = None
+        self.process = None
+        self.window = None
+        self.stdout = ""
+        self.stderr = ""
+        self.returncode = None
+
+    # --- the scratch directory ---
+
+    def path(self, relative):
+        return os.path.join(self.workdir, relative)
+
+    def write(self, relative, data):
+        mode = "wb" if isinstance(data, bytes) else "w"
+        with open(self.path(relative), mode) as out:
+            out.write(data)
+
+    def remove(self, relative):
+        os.remove(self.path(relative))
+
+    def use_fixture_shader(self, fixture, as_name):
+        shutil.copy(os.path.join(HERE, "shaders", fixture), self.path("Shaders/" + as_name))
+
+    # --- the process ---
+
+    def start(self):
+        self.display = VirtualDisplay()
+        env = dict(os.environ, DISPLAY=self.display.name)
+        env.pop("XAUTHORITY", None)
+        self._out = open(self.path("stdout.txt"), "w+")
+        self._err = open(self.path("stderr.txt"), "w+")
+        # Closed standard input: fatal endings must not wait for Enter.
+        stdin = subprocess.PIPE if self.stdin_open else subprocess.DEVNULL
+        self.process = subprocess.Popen([EXECUTABLE], cwd=self.workdir, env=env, stdin=stdin,
+                                        stdout=self._out, stderr=self._err)
+        return self
+
+    def xdotool(self, *args):
+        env = dict(os.environ, DISPLAY=self.display.name)
+        env.pop("XAUTHORITY", None)
+        result = subprocess.run(["xdotool"] + [str(a) for a in args], env=env,
+                                capture_output=True, text=True, timeout=30)
+        return result.stdout.strip()
+
+    def wait_for_window(self, timeout=20):
+        """Waits until the window titled "Gravenfold!" is mapped, then puts the
+        pointer over it so that it has the keyboard."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if self.process.poll() is not None:
+                raise AssertionError("the game ended before its window appeared:\n" +
+                                     self.output())
+            found = self.xdotool("search", "--onlyvisible", "--name", "^Gravenfold!$")
+            if found:
+                self.window = int(found.split()[0])
+                self.xdotool("mousemove", "--window", self.window, 10, 10)
+                time.sleep(0.3)  # a few frames, so the world is drawn
+                return self
+            time.sleep(0.05)
+        raise AssertionError("no window titled Gravenfold! within %s s" % timeout)
+
+    def hold(self, keys, seconds):
+        for key in keys:
+            self.xdotool("keydown", key)
+        time.sleep(seconds)
+        for key in reversed(keys):
+            self.xdotool("keyup", key)
+        time.sleep(0.05)
+
+    def move_mouse(self, x, y):
+        self.xdotool("mousemove", "--window", self.window, x, y)
+        time.sleep(0.05)
+
+    def hold_button(self, seconds, button=1):
+        self.xdotool("mousedown", button)
+        time.sleep(seconds)
+        self.xdotool("mouseup", button)
+
+    def screenshot(self):
+        return _grab(self.display.name, self.window, WINDOW_WIDTH, WINDOW_HEIGHT)
+
+    def request_close(self):
+        _request_close(self.display.name, self.window)
+        time.sleep(0.3)
+
+    def send_line(self, text="\n"):
+        self.process.stdin.write(text.encode())
+        self.process.stdin.flush()
+
+    def wait(self, timeout=20):
+        """Waits for the process to end and returns its exit status."""
+        try:
+            self.returncode = self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+            raise AssertionError("the game did not end within %s s:\n%s" % (timeout, self.output()))
+        return self.returncode
+
+    def read_stdout(self):
+        self._out.flush()
+        with open(self.path("stdout.txt")) as f:
+            return f.read()
+
+    def output(self):
+        self.stdout = self.read_stdout()
+        with open(self.path("stderr.txt")) as f:
+            self.stderr = f.read()
+        return "--- stdout ---\n%s\n--- stderr ---\n%s" % (self.stdout, self.stderr)
+
+    def finish(self, failed):
+        """Stops everything; on failure keeps the output, the exit status and a
+        screenshot under the artifacts folder for diagnosis."""
+        if failed:
+            keep = os.path.join(ARTIFACTS, self.name)
+            shutil.rmtree(keep, ignore_errors=True)
+            os.makedirs(keep, exist_ok=True)
+            if self.process and self.process.poll() is None and self.window:
+                try:
+                    self.screenshot().save_png(os.path.join(keep, "screenshot.png"))
+                except Exception as error:  # the diagnosis must not hide the failure
+                    print("no screenshot:", error)
+            for name in ("stdout.txt", "stderr.txt"):
+                if os.path.exists(self.path(name)):
+                    shutil.copy(self.path(name), keep)
+            with open(os.path.join(keep, "status.txt"), "w") as f:
+                f.write("exit status: %s\n" % (self.process.poll() if self.process else None))
+        if self.process and self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        if self.process and self.process.stdin:
+            self.process.stdin.close()
+        if self.display:
+            self.display.close()
+        for f in (getattr(self, "_out", None), getattr(self, "_err", None)):
+            if f:
+                f.close()
+        shutil.rmtree(self.workdir, ignore_errors=True)
+
+
+class _XClientMessageEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5)]
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [("client", _XClientMessageEvent), ("pad", ctypes.c_long * 24)]
+
+
+def _request_close(display_name, window):
+    """Sends the window manager's close request (WM_DELETE_WINDOW), as a
+    desktop does when the window's close button is pressed."""
+    x11 = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11"))
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.POINTER(_XEvent)]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(display_name.encode())
+    event = _XEvent()
+    client_message = 33
+    event.client.type = client_message
+    event.client.window = window
+    event.client.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+    event.client.format = 32
+    event.client.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+    event.client.data[1] = 0  # CurrentTime
+    x11.XSendEvent(display, window, 0, 0, ctypes.byref(event))
+    x11.XFlush(display)
+    x11.XCloseDisplay(display)
+
+
+def world_to_window(world, camera):
+    """The window pixel (y down) where a world point is drawn at zoom 1 with the
+    camera at `camera` (the player's position)."""
+    x = world[0] - camera[0] + WINDOW_WIDTH // 2
+    y_up = world[1] - camera[1] + WINDOW_HEIGHT // 2
+    return int(round(x)), int(round(WINDOW_HEIGHT - y_up))
+
+
+def fatal_frame_pattern(message):
+    """The fatal-error frame, as a regular expression."""
+    import re
+    return (re.escape(FATAL_HEADER) + r"\n0x[0-9a-f]+: " + re.escape(message) + r"\n" +
+            re.escape(PROMPT) + r"$")
