@@ -19,10 +19,15 @@ bool Bullet::update(const std::vector<std::string>& rows) {
     return isBlocked(rows);
 }
 
-// Outside the grid, past the end of a short row, or on any non-floor tile.
+// Blocked outside the grid (the level's width is row 0's length, whatever the
+// length of the bullet's own row), past the end of a short row, and on any
+// tile that is not floor.
 bool Bullet::isBlocked(const std::vector<std::string>& rows) const {
     const int gridX = static_cast<int>(std::floor(position.x / TILE_SIZE));
     const int gridY = static_cast<int>(std::floor(position.y / TILE_SIZE));
+    if (gridX >= static_cast<int>(rows[0].size())) {
+        return true;
+    }
     return !isFloor(rows, gridX, gridY);
 }
 

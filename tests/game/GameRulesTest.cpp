@@ -1,0 +1,341 @@
+#include "game/Level.h"
+#include "game/Potion.h"
+
+#include "GameTestSupport.h"
+#include "ScratchWorld.h"
+#include "support/FatalExit.h"
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <optional>
+#include <string>
+
+using gametest::near;
+using gametest::ScratchWorld;
+
+namespace {
+
+// Written just before the death statement's frame, so the regex can tell
+// that nothing else (no victory text in a lost frame) comes between.
+const std::string FRAME_START = "<frame>";
+
+std::string victoryText(int zombiesKilled, int humansKilled, int remaining, int infected) {
+    return "\nYou win!\nZombies killed: " + std::to_string(zombiesKilled) +
+           "\nHumans killed: " + std::to_string(humansKilled) +
+           "\nHumans remaining: " + std::to_string(remaining) +
+           "\nHumans become zombie: " + std::to_string(infected) + "\n";
+}
+
+const char* const QUIT_MESSAGE = "runtimerror fake derp I just want to quit mkay";
+
+// The player alone at (320, 320), its centre at (350, 350), far from where
+// the tests put the other agents.
+class GameRules : public ScratchWorld {
+protected:
+    void SetUp() override {
+        ScratchWorld::SetUp();
+        clearAgents();
+    }
+
+    // Leaves one potion, `ticksLeft` updates from expiring, under the player's centre.
+    Potion& potionUnderPlayer(int ticksLeft) {
+        std::vector<Potion>& potions = world.potions();
+        potions.erase(potions.begin() + 1, potions.end());
+        Potion& potion = potions[0];
+        while (potion.getTicksLeft() > ticksLeft) {
+            potion.update();
+        }
+        placePlayer(potion.getPosition() - glm::vec2(AGENT_HALF_SIZE));
+        return potion;
+    }
+
+    const Gun& magnum() { return *world.player()->getGun(0); }
+};
+
+} // namespace
+
+TEST_F(GameRules, OneZombieInfectsEveryHumanItTouchesInOneStep) {
+    Zombie* zombie = addZombie({300, 100});
+    addHuman({250, 100}); // centres 50 apart on either side
+    addHuman({350, 100});
+    Human* bystander = addHuman({600, 450}); // moves into the first victim's slot
+
+    world.stepAgents();
+
+    EXPECT_EQ(world.humansInfected(), 2);
+    ASSERT_EQ(world.humans().size(), 2u);
+    EXPECT_EQ(world.humans()[1], bystander);
+    ASSERT_EQ(world.zombies().size(), 3u);
+    EXPECT_EQ(world.zombies()[0], zombie);
+    // Each new zombie stands where its human was pushed to, at zombie speed.
+    EXPECT_TRUE(near(world.zombies()[1]->getPosition(), {245, 100}));
+    EXPECT_TRUE(near(world.zombies()[2]->getPosition(), {357.5f, 100}));
+    EXPECT_TRUE(near(zombie->getPosition(), {297.5f, 100}));
+    for (const Zombie* born : {world.zombies()[1], world.zombies()[2]}) {
+        EXPECT_FLOAT_EQ(born->getSpeed(), 1.3f);
+        EXPECT_FLOAT_EQ(born->getHealth(), 90.0f);
+    }
+}
+
+TEST_F(GameRules, HumanMovedIntoTheFreedSlotWaitsForTheNextFrame) {
+    addZombie({300, 100});
+    addHuman({250, 100});
+    Human* second = addHuman({350, 100}); // the last human: it fills slot 1
+
+    world.stepAgents();
+    EXPECT_EQ(world.humansInfected(), 1);
+    ASSERT_EQ(world.humans().size(), 2u);
+    EXPECT_EQ(world.humans()[1], second);
+    EXPECT_EQ(second->getPosition(), glm::vec2(350, 100)) << "not tested, not pushed";
+
+    world.stepAgents();
+    EXPECT_EQ(world.humansInfected(), 2);
+    EXPECT_EQ(world.humans().size(), 1u);
+    EXPECT_EQ(world.zombies().size(), 3u);
+}
+
+TEST_F(GameRules, ZombieBornThisFrameCatchesThePlayerAtOnce) {
+    // In a line: zombie, human, player, centres 50 and 60 apart. The infection
+    // pushes the human 5 units towards the player, and the zombie made there
+    // is examined in the same step.
+    addZombie({200, 300});
+    addHuman({250, 300});
+    placePlayer({310, 300});
+    EXPECT_EXIT(
+        {
+            testsupport::routeFatalOutput();
+            std::cout << FRAME_START << std::flush;
+            world.testVictory();
+            world.stepAgents();
+        },
+        ::testing::ExitedWithCode(69),
+        testsupport::escapeRegex(FRAME_START) + testsupport::fatalFrame("Ha LOSER!!!!111"));
+}
+
+TEST_F(GameRules, EachBulletIsSpentOnTheFirstAgentItTouches) {
+    struct Case {
+        const char* what;
+        std::optional<glm::vec2> zombieAt;
+        std::optional<glm::vec2> humanAt;
+        glm::vec2 bulletAt;
+        glm::vec2 direction;
+        float speed;
+        float damage;
+        std::size_t zombiesLeft;
+        std::size_t humansLeft; // the player included
+        std::size_t bulletsLeft;
+        float zombieHealth;
+        float humanHealth;
+        int zombiesKilled;
+        int humansKilled;
+    };
+    const std::vector<Case> cases = {
+        {"zombie and human both touched: the surviving zombie takes it",
+         glm::vec2(400, 100),
+         glm::vec2(440, 100),
+         {450, 130},
+         {1, 0},
+         0,
+         10,
+         1,
+         2,
+         0,
+         80,
+         35,
+         0,
+         0},
+        {"exactly the zombie's health",
+         glm::vec2(400, 100),
+         std::nullopt,
+         {430, 130},
+         {1, 0},
+         0,
+         90,
+         0,
+         1,
+         0,
+         0,
+         0,
+         1,
+         0},
+        {"a human alone",
+         std::nullopt,
+         glm::vec2(440, 100),
+         {470, 130},
+         {1, 0},
+         0,
+         35,
+         0,
+         1,
+         0,
+         0,
+         0,
+         0,
+         1},
+        {"moved over floor onto a zombie",
+         glm::vec2(400, 100),
+         std::nullopt,
+         {419, 130},
+         {1, 0},
+         11,
+         10,
+         1,
+         1,
+         0,
+         80,
+         0,
+         0,
+         0},
+        // Ends at (63, 130), 31 from the zombie's centre but over the wall.
+        {"moved off the floor: removed before the hit tests",
+         glm::vec2(64, 100),
+         std::nullopt,
+         {74, 130},
+         {-1, 0},
+         11,
+         10,
+         1,
+         1,
+         0,
+         90,
+         0,
+         0,
+         0},
+        {"on the player's centre: never hit",
+         std::nullopt,
+         std::nullopt,
+         {350, 350},
+         {1, 0},
+         0,
+         50,
+         0,
+         1,
+         1,
+         0,
+         0,
+         0,
+         0},
+    };
+    for (const Case& c : cases) {
+        clearAgents();
+        world.bullets().clear();
+        const int zombiesKilled = world.zombiesKilled();
+        const int humansKilled = world.humansKilled();
+        if (c.zombieAt) {
+            addZombie(*c.zombieAt);
+        }
+        if (c.humanAt) {
+            addHuman(*c.humanAt);
+        }
+        world.bullets().emplace_back(c.bulletAt, c.direction, c.speed, c.damage);
+
+        world.stepBullets();
+
+        EXPECT_EQ(world.bullets().size(), c.bulletsLeft) << c.what;
+        ASSERT_EQ(world.zombies().size(), c.zombiesLeft) << c.what;
+        ASSERT_EQ(world.humans().size(), c.humansLeft) << c.what;
+        if (c.zombiesLeft == 1) {
+            EXPECT_EQ(world.zombies()[0]->getHealth(), c.zombieHealth) << c.what;
+        }
+        if (c.humansLeft == 2) {
+            EXPECT_EQ(world.humans()[1]->getHealth(), c.humanHealth) << c.what;
+        }
+        EXPECT_EQ(world.player()->getHealth(), 100.0f) << c.what;
+        EXPECT_EQ(world.zombiesKilled() - zombiesKilled, c.zombiesKilled) << c.what;
+        EXPECT_EQ(world.humansKilled() - humansKilled, c.humansKilled) << c.what;
+    }
+}
+
+TEST_F(GameRules, VictoryIsDeclaredAtTheStartOfTheFrameAfterTheLastZombieDies) {
+    addZombie({100, 100});
+    addHuman({150, 100}); // infected
+    Human* shot = addHuman({500, 100});
+    world.stepAgents();
+    ASSERT_EQ(world.humansInfected(), 1);
+    ASSERT_EQ(world.zombies().size(), 2u);
+
+    for (const Agent* target : {static_cast<const Agent*>(world.zombies()[0]),
+                                static_cast<const Agent*>(world.zombies()[1])}) {
+        world.bullets().emplace_back(target->getPosition() + glm::vec2(AGENT_HALF_SIZE),
+                                     glm::vec2(1, 0), 0.0f, 90.0f);
+    }
+    world.bullets().emplace_back(shot->getPosition() + glm::vec2(AGENT_HALF_SIZE), glm::vec2(1, 0),
+                                 0.0f, 35.0f);
+    world.stepBullets();
+    world.stepPotions();
+    ASSERT_TRUE(world.zombies().empty()) << "the frame that kills the last zombie runs to its end";
+    ASSERT_EQ(world.humans().size(), 1u);
+
+    EXPECT_EXIT(
+        {
+            testsupport::routeFatalOutput();
+            std::cout << FRAME_START << std::flush;
+            world.testVictory();
+        },
+        ::testing::ExitedWithCode(69),
+        testsupport::escapeRegex(FRAME_START + victoryText(2, 1, 1, 1)) +
+            testsupport::fatalFrame(QUIT_MESSAGE));
+}
+
+TEST_F(GameRules, LevelWithoutZombiesIsWonOnTheFirstFrame) {
+    Game fresh;
+    GameInspector freshWorld(fresh);
+    gametest::populateFrom(freshWorld, "Humans: 2\n"
+                                       "BBBBB\n"
+                                       "B...B\n"
+                                       "B.@.B\n"
+                                       "BBBBB\n");
+    EXPECT_EXIT(
+        {
+            testsupport::routeFatalOutput();
+            std::cout << FRAME_START << std::flush;
+            freshWorld.testVictory();
+        },
+        ::testing::ExitedWithCode(69),
+        testsupport::escapeRegex(FRAME_START + victoryText(0, 0, 3, 0)) +
+            testsupport::fatalFrame(QUIT_MESSAGE));
+}
+
+TEST_F(GameRules, PotionThatExpiresAsThePlayerTouchesItHasNoEffect) {
+    potionUnderPlayer(1);
+    const float speed = world.player()->getSpeed();
+
+    testing::internal::CaptureStdout();
+    world.stepPotions();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+
+    EXPECT_EQ(world.player()->getSpeed(), speed);
+    EXPECT_EQ(magnum().getProjectileDamage(), 30.0f);
+    EXPECT_EQ(magnum().getShotInterval(), 22);
+    const Potion fresh(world.level().getRows(), 0);
+    EXPECT_EQ(world.potions()[0].getTicksLeft(), fresh.getTicksLeft()) << "replaced";
+}
+
+TEST_F(GameRules, TouchedPotionIsAppliedAndReplacedWithOffsetZero) {
+    const PotionKind kind = potionUnderPlayer(2).getKind();
+
+    testing::internal::CaptureStdout();
+    world.stepPotions();
+    const std::string printed = testing::internal::GetCapturedStdout();
+
+    switch (kind) {
+    case PotionKind::Speed:
+        EXPECT_EQ(printed, "Picked up a speed potion!\n");
+        EXPECT_FLOAT_EQ(world.player()->getSpeed(), 8.22f);
+        break;
+    case PotionKind::Damage:
+        EXPECT_EQ(printed, "Picked up a damage potion for your Magnum!\n");
+        EXPECT_EQ(magnum().getProjectileDamage(), 120.0f);
+        break;
+    case PotionKind::FireRate:
+        EXPECT_EQ(printed, "Picked up a firerate potion for your Magnum!\n");
+        EXPECT_EQ(magnum().getShotInterval(), 11);
+        break;
+    }
+    const Potion fresh(world.level().getRows(), 0);
+    const Potion& replacement = world.potions()[0];
+    EXPECT_EQ(replacement.getPosition(), fresh.getPosition());
+    EXPECT_EQ(replacement.getKind(), fresh.getKind());
+    EXPECT_EQ(replacement.getTicksLeft(), fresh.getTicksLeft());
+}
