@@ -75,15 +75,16 @@ class Screenshot:
                     n += 1
         return n
 
-    def centroid_x(self, predicate):
-        total = 0
-        n = 0
+    def centroid(self, predicate):
+        """The mean (x, y) of the pixels that satisfy predicate(r, g, b)."""
+        sum_x = sum_y = n = 0
         data = self.pixels
         for i in range(0, len(data), 3):
             if predicate(data[i], data[i + 1], data[i + 2]):
-                total += (i // 3) % self.width
+                sum_x += (i // 3) % self.width
+                sum_y += (i // 3) // self.width
                 n += 1
-        return total / n if n else None
+        return (sum_x / n, sum_y / n) if n else None
 
     def save_png(self, path):
         rows = b"".join(b"\0" + self.pixels[y * self.width * 3:(y + 1) * self.width * 3]
@@ -107,8 +108,29 @@ class _XImage(ctypes.Structure):
                 ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
 
 
-def _grab(display_name, window, width, height):
+_X_ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+
+
+@_X_ERROR_HANDLER
+def _ignore_x_error(display, event):
+    # Xlib's default handler ends the process, and the game's window may be
+    # gone by the time a request reaches the server (the round just ended).
+    return 0
+
+
+def _xlib():
     x11 = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11"))
+    x11.XSetErrorHandler.argtypes = [_X_ERROR_HANDLER]
+    x11.XSetErrorHandler(_ignore_x_error)
+    return x11
+
+
+class WindowGone(Exception):
+    """The window was destroyed before the screenshot was taken."""
+
+
+def _grab(display_name, window, width, height):
+    x11 = _xlib()
     x11.XOpenDisplay.restype = ctypes.c_void_p
     x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
     x11.XGetImage.restype = ctypes.POINTER(_XImage)
@@ -123,7 +145,7 @@ def _grab(display_name, window, width, height):
         z_pixmap = 2
         image = x11.XGetImage(display, window, 0, 0, width, height, 0xffffffff, z_pixmap)
         if not image:
-            raise RuntimeError("XGetImage failed")
+            raise WindowGone()
         info = image.contents
         if info.bits_per_pixel != 32:
             raise RuntimeError("expected a 32-bit visual, got %d bits" % info.bits_per_pixel)
@@ -312,7 +334,7 @@ class _XEvent(ctypes.Union):
 def _request_close(display_name, window):
     """Sends the window manager's close request (WM_DELETE_WINDOW), as a
     desktop does when the window's close button is pressed."""
-    x11 = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11"))
+    x11 = _xlib()
     x11.XOpenDisplay.restype = ctypes.c_void_p
     x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
     x11.XInternAtom.restype = ctypes.c_ulong

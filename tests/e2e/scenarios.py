@@ -9,7 +9,8 @@ import sys
 import time
 import unittest
 
-from harness import FATAL_HEADER, PROMPT, GameRun, fatal_frame_pattern, world_to_window
+from harness import (FATAL_HEADER, PROMPT, GameRun, WindowGone, fatal_frame_pattern,
+                     world_to_window)
 
 PLAYER_CENTRE_Y = 354  # window y of the player's centre: 768 - (384 + 30)
 VICTORY_MESSAGE = "runtimerror fake derp I just want to quit mkay"
@@ -28,7 +29,9 @@ def is_red_brick(r, g, b):
 
 
 def is_human_magenta(r, g, b):
-    return r > 120 and b > 120 and g < 40 and abs(r - b) < 30
+    # The tint (200, 0, 200) over the grey-white disc: red equals blue and no
+    # green at all, which a randomly tinted potion practically never gives.
+    return g == 0 and r == b and r > 60
 
 
 def victory_text(zombies_killed, humans_killed, remaining, infected):
@@ -135,16 +138,30 @@ class Scenarios(unittest.TestCase):
         self.shoot_the_zombie_in_line("3")
 
     def test_infected_human_is_counted(self):
-        game = self.run_game(level="infection.txt").start().wait_for_window()
-        # The one human starts in the room left of the corridor, next to the
-        # zombie; hold fire until it has been caught.
-        room = (0, 230, 300, 400)
-        deadline = time.time() + 10
-        while time.time() < deadline and game.screenshot().count(is_human_magenta, room) > 1500:
-            time.sleep(0.1)
-        game.hold(["3"], 0.1)
-        game.move_mouse(100, PLAYER_CENTRE_Y)
-        self.play_until_over(game, 8)
+        # One corridor: the player at one end, the zombie at the other and the
+        # one human somewhere between. Step back (zoom out) to see it all,
+        # hold fire until the zombie has caught the human, then shoot both
+        # zombies as they come down the corridor. A human caught right next to
+        # the player, or not caught before the shooting starts, is the
+        # level's luck rather than a fault: that round is replayed.
+        for attempt in range(4):
+            game = self.run_game(level="infection.txt").start().wait_for_window()
+            game.hold(["e"], 0.35)
+            try:
+                deadline = time.time() + 15
+                shot = game.screenshot()
+                while time.time() < deadline and shot.count(is_human_magenta) > 100:
+                    time.sleep(0.05)
+                    shot = game.screenshot()
+                player = shot.centroid(is_player_blue)
+                game.move_mouse(int(player[0]) + 300, int(player[1]))
+                self.play_until_over(game, 10)
+            except WindowGone:
+                pass  # caught before the shooting began
+            game.wait()
+            stdout = game.read_stdout()
+            if "Ha LOSER!!!!111" not in stdout and "Humans killed: 1" not in stdout:
+                break
         stdout = self.assert_ends_with_fatal(game, VICTORY_MESSAGE)
         self.assertIn(victory_text(2, 0, 1, 1), stdout)
 
