@@ -115,16 +115,20 @@ void Game::runFrames() {
     fpsLimiter.setCap(FRAME_CAP);
     while (state == RunState::Running) {
         fpsLimiter.begin();
-        testVictory();
-        pumpEvents();
-        stepAgents();
-        stepBullets();
-        stepPotions();
-        camera.moveTo(player->getPosition());
-        camera.update();
-        renderFrame();
+        runFrame();
         fpsLimiter.end();
     }
+}
+
+void Game::runFrame() {
+    testVictory();
+    pumpEvents();
+    stepAgents();
+    stepBullets();
+    stepPotions();
+    camera.moveTo(player->getPosition());
+    camera.update();
+    renderFrame();
 }
 
 void Game::pumpEvents() {

@@ -36,9 +36,10 @@ private:
     void buildShaders();
     void populateWorld();
     void runFrames();
+    void runFrame(); // one frame, without the limiter's sleep
     void pumpEvents();
 
-    // The rules of one frame, in the order runFrames calls them.
+    // The rules of one frame, in the order runFrame calls them.
     void testVictory();
     void stepAgents();
     void stepBullets();

@@ -3,67 +3,19 @@
 #include "engine/Engine.h"
 #include "engine/FileIO.h"
 #include "engine/Resources.h"
+#include "game/LevelParser.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 
 namespace {
-// Limits that keep a broken or hostile file from exhausting memory: the
-// level's text, its grid, and the humans it asks for.
-constexpr std::streamoff MAX_FILE_BYTES = 4 * 1024 * 1024;
-constexpr std::size_t MAX_SIDE = 1024;
-constexpr unsigned long MAX_HUMANS = 10000;
-
-// Humans are placed in columns and rows 2 .. size - 2, so both need 4.
-constexpr std::size_t MIN_SIDE = 4;
-
-[[noreturn]] void refuse(const std::string& fileName, const std::string& problem) {
-    Vantor::fatalExit("Invalid level " + fileName + ": " + problem);
-}
-
+// The file is read whole, so its size is checked before anything is read.
 std::streamoff fileSize(std::ifstream& file) {
     file.seekg(0, std::ios::end);
     const std::streamoff size = file.tellg();
     file.seekg(0, std::ios::beg);
     return size;
-}
-
-// A line feed ends a line; a carriage return just before it belongs to the
-// terminator, so CR LF files load like LF files.
-bool readLine(std::ifstream& file, std::string& line) {
-    if (!std::getline(file, line)) {
-        return false;
-    }
-    if (!file.eof() && !line.empty() && line.back() == '\r') {
-        line.pop_back();
-    }
-    return true;
-}
-
-// The count must be plain decimal digits: extracting "-5" into an unsigned
-// would wrap it to four billion humans.
-bool parseHumanCount(const std::string& token, unsigned int& count) {
-    if (token.empty() || token.size() > 5 ||
-        token.find_first_not_of("0123456789") != std::string::npos) {
-        return false;
-    }
-    const unsigned long value = std::stoul(token);
-    if (value > MAX_HUMANS) {
-        return false;
-    }
-    count = static_cast<unsigned int>(value);
-    return true;
-}
-
-// Floor once loaded: the markers are replaced by floor.
-bool becomesFloor(const std::vector<std::string>& rows, int x, int y) {
-    const std::string& row = rows[static_cast<std::size_t>(y)];
-    if (static_cast<std::size_t>(x) >= row.size()) {
-        return false;
-    }
-    const char tile = row[static_cast<std::size_t>(x)];
-    return tile == '.' || tile == '@' || tile == 'Z';
 }
 
 const char* wallTexture(char tile) {
@@ -91,66 +43,29 @@ bool isFloor(const std::vector<std::string>& rows, int x, int y) {
 }
 
 Level::Level(const std::string& fileName) {
-    readFile(fileName);
-    validate(fileName);
+    ParsedLevel parsed;
+    const std::string problem = parseLevel(readFile(fileName), parsed);
+    if (!problem.empty()) {
+        Vantor::fatalExit("Invalid level " + fileName + ": " + problem);
+    }
+    rows = std::move(parsed.rows);
+    humanCount = parsed.humanCount;
     buildTiles();
 }
 
-void Level::readFile(const std::string& fileName) {
+std::string Level::readFile(const std::string& fileName) {
     std::ifstream file;
-    if (!Vantor::FileIO::openForReading(fileName, file)) {
+    if (!Vantor::FileIO::openForReading(fileName, file, std::ios::binary)) {
         Vantor::fatalExit("Failed to open level: " + fileName);
     }
-    if (fileSize(file) > MAX_FILE_BYTES) {
-        refuse(fileName, "the file is larger than 4 MiB");
-    }
-
-    std::string tmp;
-    readLine(file, tmp);
-    std::istringstream header(tmp);
-    std::string label;
-    std::string count;
-    if (!(header >> label >> count)) {
-        refuse(fileName, "the first line must hold a label and the number of humans");
-    }
-    if (!parseHumanCount(count, humanCount)) {
-        refuse(fileName, "the number of humans must be a whole number from 0 to " +
-                             std::to_string(MAX_HUMANS) + ", not \"" + count + "\"");
-    }
-
-    while (readLine(file, tmp)) {
-        rows.push_back(tmp);
-    }
-}
-
-void Level::validate(const std::string& fileName) const {
-    if (rows.size() < MIN_SIDE) {
-        refuse(fileName,
-               "it has " + std::to_string(rows.size()) + " map rows; it needs at least 4");
-    }
-    if (rows[0].size() < MIN_SIDE) {
-        refuse(fileName, "its first map row has " + std::to_string(rows[0].size()) +
-                             " tiles; it needs at least 4");
-    }
-    if (rows.size() > MAX_SIDE) {
-        refuse(fileName, "it has more than 1024 map rows");
-    }
-    for (const std::string& row : rows) {
-        if (row.size() > MAX_SIDE) {
-            refuse(fileName, "a map row is longer than 1024 tiles");
-        }
-    }
-
-    // Potions lie on floor in columns 1 .. width - 1 and rows 1 .. height - 1;
-    // without one such tile their placement would never end.
-    for (int y = 1; y < getHeight(); ++y) {
-        for (int x = 1; x < getWidth(); ++x) {
-            if (becomesFloor(rows, x, y)) {
-                return;
-            }
-        }
-    }
-    refuse(fileName, "it has no floor tile where a potion could lie");
+    // One byte over the limit is enough for the parser to refuse it.
+    const std::streamoff size = fileSize(file);
+    const std::size_t toRead =
+        static_cast<std::size_t>(std::clamp<std::streamoff>(size, 0, LEVEL_MAX_BYTES + 1));
+    std::string text(toRead, '\0');
+    file.read(text.data(), static_cast<std::streamsize>(toRead));
+    text.resize(static_cast<std::size_t>(file.gcount()));
+    return text;
 }
 
 void Level::buildTiles() {

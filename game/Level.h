@@ -30,8 +30,7 @@ public:
     const std::vector<glm::ivec2>& getZombieStarts() const;
 
 private:
-    void readFile(const std::string& fileName);
-    void validate(const std::string& fileName) const;
+    static std::string readFile(const std::string& fileName);
     void buildTiles();
 
     std::vector<std::string> rows;

@@ -14,9 +14,18 @@ class GameInspector {
 public:
     explicit GameInspector(Game& game) : game(game) {}
 
+    // The whole start-up: window, shaders, camera and world. Data files are
+    // read from the working directory.
+    void startUp() { game.startUp(); }
+
     // Loads "Levels/level1.txt" from the working directory and populates the
     // world as start-up does. Needs a current GL context.
     void populateWorld() { game.populateWorld(); }
+
+    // One frame of the game loop (rules, events, camera, drawing and the
+    // buffer swap) without the frame limiter's sleep.
+    void runFrame() { game.runFrame(); }
+    bool quitting() const { return game.state == RunState::Quitting; }
 
     void testVictory() { game.testVictory(); }
     void stepAgents() { game.stepAgents(); }
