@@ -225,8 +225,8 @@ class GameRun:
         return result.stdout.strip()
 
     def wait_for_window(self, timeout=20):
-        """Waits until the window titled "Gravenfold!" is mapped, then puts the
-        pointer over it so that it has the keyboard."""
+        """Waits until the window titled "Gravenfold!" shows its first drawn
+        frame, then puts the pointer over it so that it has the keyboard."""
         deadline = time.time() + timeout
         while time.time() < deadline:
             if self.process.poll() is not None:
@@ -235,11 +235,22 @@ class GameRun:
             found = self.xdotool("search", "--onlyvisible", "--name", "^Gravenfold!$")
             if found:
                 self.window = int(found.split()[0])
-                self.xdotool("mousemove", "--window", self.window, 10, 10)
-                time.sleep(0.3)  # a few frames, so the world is drawn
-                return self
+                break
             time.sleep(0.05)
-        raise AssertionError("no window titled Gravenfold! within %s s" % timeout)
+        else:
+            raise AssertionError("no window titled Gravenfold! within %s s" % timeout)
+        # A mapped window is black until the first frame is swapped in; every
+        # frame starts by clearing to grey.
+        while time.time() < deadline:
+            try:
+                if self.screenshot().at(WINDOW_WIDTH // 2, 5) != (0, 0, 0):
+                    break
+            except WindowGone:
+                raise AssertionError("the window closed before its first frame:\n" +
+                                     self.output())
+            time.sleep(0.05)
+        self.xdotool("mousemove", "--window", self.window, 10, 10)
+        return self
 
     def hold(self, keys, seconds):
         for key in keys:

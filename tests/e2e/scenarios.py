@@ -184,11 +184,26 @@ class Scenarios(unittest.TestCase):
 
         # Holding d walks right: row 0's left end moves left in the window.
         left_before = self.left_edge(before, row0)
-        game.hold(["d"], 0.5)
-        after = game.screenshot()
-        left_after = self.left_edge(after, row0)
-        self.assertLess(left_after, left_before - 100, "the view did not follow the player")
+        after = self.hold_until(game, "d", lambda shot: self.left_edge(shot, row0) < left_before - 100)
+        self.assertIsNotNone(after, "the view did not follow the player")
         self.assertTrue(is_player_blue(*after.at(542, PLAYER_CENTRE_Y)), after.at(542, 354))
+
+    @staticmethod
+    def hold_until(game, key, seen, timeout=5):
+        """Holds `key` until a screenshot satisfies `seen` and returns that
+        screenshot, or None after `timeout` seconds. How many frames a hold
+        spans depends on the machine's load, so the picture decides."""
+        game.xdotool("keydown", key)
+        try:
+            deadline = time.time() + timeout
+            while time.time() < deadline:
+                shot = game.screenshot()
+                if seen(shot):
+                    return shot
+                time.sleep(0.05)
+            return None
+        finally:
+            game.xdotool("keyup", key)
 
     @staticmethod
     def row_band(player, row):
@@ -213,12 +228,11 @@ class Scenarios(unittest.TestCase):
     def test_q_and_e_zoom(self):
         game = self.run_game(level="quiet.txt").start().wait_for_window()
         normal = game.screenshot().count(is_red_brick)
-        game.hold(["q"], 0.5)
-        closer = game.screenshot().count(is_red_brick)
-        game.hold(["e"], 1.0)
-        farther = game.screenshot().count(is_red_brick)
-        self.assertGreater(closer, normal * 1.3, "Q did not make the tiles larger")
-        self.assertLess(farther, normal * 0.7, "E did not make the tiles smaller")
+        self.assertGreater(normal, 10000)
+        closer = self.hold_until(game, "q", lambda shot: shot.count(is_red_brick) > normal * 1.3)
+        self.assertIsNotNone(closer, "Q did not make the tiles larger")
+        farther = self.hold_until(game, "e", lambda shot: shot.count(is_red_brick) < normal * 0.7)
+        self.assertIsNotNone(farther, "E did not make the tiles smaller")
 
     def test_unexpected_tile_is_reported_and_play_goes_on(self):
         game = self.run_game(level="unexpected_tile.txt").start().wait_for_window()
