@@ -7,6 +7,10 @@ BUILD_PACKAGES=(g++ make cmake pkg-config libsdl2-dev libglew-dev libglm-dev lib
 # What the test suites need on top: GoogleTest, a virtual X server, and
 # xdotool to drive the real window.
 TEST_PACKAGES=(libgtest-dev xvfb xauth xdotool x11-utils python3)
+# The benchmarks, and the peers they are measured against.
+BENCH_PACKAGES=(libbenchmark-dev libsfml-dev)
+# Sanitizers and fuzzing: clang with its runtime libraries.
+HARDENING_PACKAGES=(clang libclang-rt-14-dev)
 
 # Installs every package of "$@" that is not installed yet: through apt-get as
 # root, through sudo otherwise. Where neither works it prints the command to
