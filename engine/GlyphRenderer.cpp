@@ -14,8 +14,34 @@ bool depthDescending(const Glyph* a, const Glyph* b) {
     return a->depth > b->depth;
 }
 
-bool textureAscending(const Glyph* a, const Glyph* b) {
-    return a->texture < b->texture;
+// What a stable sort by ascending texture id gives, in linear time: one
+// counting pass per byte of the id, lowest byte first. A byte in which every
+// id agrees would leave the order as it is, so it is skipped; the game's
+// ids fit in one byte.
+void sortByTexture(std::vector<const Glyph*>& glyphs, std::vector<const Glyph*>& scratch) {
+    GLuint anyBits = 0;
+    GLuint allBits = ~0u;
+    for (const Glyph* glyph : glyphs) {
+        anyBits |= glyph->texture;
+        allBits &= glyph->texture;
+    }
+    scratch.resize(glyphs.size());
+    for (int shift = 0; shift < 32; shift += 8) {
+        if ((((anyBits ^ allBits) >> shift) & 0xFFu) == 0) {
+            continue;
+        }
+        std::size_t firstOfByte[257] = {};
+        for (const Glyph* glyph : glyphs) {
+            ++firstOfByte[((glyph->texture >> shift) & 0xFFu) + 1];
+        }
+        for (int byte = 0; byte < 256; ++byte) {
+            firstOfByte[byte + 1] += firstOfByte[byte];
+        }
+        for (const Glyph* glyph : glyphs) {
+            scratch[firstOfByte[(glyph->texture >> shift) & 0xFFu]++] = glyph;
+        }
+        glyphs.swap(scratch);
+    }
 }
 
 // Two counter-clockwise triangles: (TL, BL, BR) and (BR, TR, TL).
@@ -29,12 +55,6 @@ Vertex* writeQuad(Vertex* out, const Glyph& glyph) {
     return out;
 }
 } // namespace
-
-GlyphRenderer::~GlyphRenderer() {
-    for (Glyph* glyph : glyphs) {
-        delete glyph;
-    }
-}
 
 void GlyphRenderer::init() {
     if (vao == 0) {
@@ -63,35 +83,31 @@ void GlyphRenderer::init() {
 void GlyphRenderer::begin(GlyphSortMode mode) {
     sortMode = mode;
     batches.clear();
-    for (Glyph* glyph : glyphs) {
-        delete glyph;
-    }
     glyphs.clear();
+    sortedGlyphs.clear();
 }
 
 void GlyphRenderer::draw(const glm::vec4& destRect, const glm::vec4& uvRect, GLuint texture,
                          float depth, const Color& color) {
-    Glyph* glyph = new Glyph;
-    glyph->texture = texture;
-    glyph->depth = depth;
+    Glyph& glyph = glyphs.emplace_back();
+    glyph.texture = texture;
+    glyph.depth = depth;
 
-    glyph->cornerTL.color = color;
-    glyph->cornerTL.setPos(destRect.x, destRect.y + destRect.w);
-    glyph->cornerTL.setTexCoord(uvRect.x, uvRect.y + uvRect.w);
+    glyph.cornerTL.color = color;
+    glyph.cornerTL.setPos(destRect.x, destRect.y + destRect.w);
+    glyph.cornerTL.setTexCoord(uvRect.x, uvRect.y + uvRect.w);
 
-    glyph->cornerBL.color = color;
-    glyph->cornerBL.setPos(destRect.x, destRect.y);
-    glyph->cornerBL.setTexCoord(uvRect.x, uvRect.y);
+    glyph.cornerBL.color = color;
+    glyph.cornerBL.setPos(destRect.x, destRect.y);
+    glyph.cornerBL.setTexCoord(uvRect.x, uvRect.y);
 
-    glyph->cornerBR.color = color;
-    glyph->cornerBR.setPos(destRect.x + destRect.z, destRect.y);
-    glyph->cornerBR.setTexCoord(uvRect.x + uvRect.z, uvRect.y);
+    glyph.cornerBR.color = color;
+    glyph.cornerBR.setPos(destRect.x + destRect.z, destRect.y);
+    glyph.cornerBR.setTexCoord(uvRect.x + uvRect.z, uvRect.y);
 
-    glyph->cornerTR.color = color;
-    glyph->cornerTR.setPos(destRect.x + destRect.z, destRect.y + destRect.w);
-    glyph->cornerTR.setTexCoord(uvRect.x + uvRect.z, uvRect.y + uvRect.w);
-
-    glyphs.push_back(glyph);
+    glyph.cornerTR.color = color;
+    glyph.cornerTR.setPos(destRect.x + destRect.z, destRect.y + destRect.w);
+    glyph.cornerTR.setTexCoord(uvRect.x + uvRect.z, uvRect.y + uvRect.w);
 }
 
 void GlyphRenderer::end() {
@@ -99,16 +115,22 @@ void GlyphRenderer::end() {
     buildBatches();
 }
 
+// The glyphs no longer move once end() is called, so pointers into them stay valid.
 void GlyphRenderer::sortGlyphs() {
+    sortedGlyphs.clear();
+    sortedGlyphs.reserve(glyphs.size());
+    for (const Glyph& glyph : glyphs) {
+        sortedGlyphs.push_back(&glyph);
+    }
     switch (sortMode) {
     case DepthAscending:
-        std::stable_sort(glyphs.begin(), glyphs.end(), depthAscending);
+        std::stable_sort(sortedGlyphs.begin(), sortedGlyphs.end(), depthAscending);
         break;
     case DepthDescending:
-        std::stable_sort(glyphs.begin(), glyphs.end(), depthDescending);
+        std::stable_sort(sortedGlyphs.begin(), sortedGlyphs.end(), depthDescending);
         break;
     case ByTexture:
-        std::stable_sort(glyphs.begin(), glyphs.end(), textureAscending);
+        sortByTexture(sortedGlyphs, sortScratch);
         break;
     default:
         break; // Unsorted, or any unknown mode: submission order
@@ -116,22 +138,22 @@ void GlyphRenderer::sortGlyphs() {
 }
 
 void GlyphRenderer::buildBatches() {
-    if (glyphs.empty()) {
+    if (sortedGlyphs.empty()) {
         return; // the buffer keeps the previous upload
     }
-    std::vector<Vertex> vertices(glyphs.size() * 6);
+    vertices.resize(sortedGlyphs.size() * 6);
     Vertex* out = vertices.data();
 
     // A new batch starts at every change of texture between sorted neighbours.
-    batches.emplace_back(0, 6, glyphs[0]->texture);
-    out = writeQuad(out, *glyphs[0]);
-    for (std::size_t i = 1; i < glyphs.size(); ++i) {
-        if (glyphs[i]->texture != glyphs[i - 1]->texture) {
-            batches.emplace_back(static_cast<int>(i * 6), 6, glyphs[i]->texture);
+    batches.emplace_back(0, 6, sortedGlyphs[0]->texture);
+    out = writeQuad(out, *sortedGlyphs[0]);
+    for (std::size_t i = 1; i < sortedGlyphs.size(); ++i) {
+        if (sortedGlyphs[i]->texture != sortedGlyphs[i - 1]->texture) {
+            batches.emplace_back(static_cast<int>(i * 6), 6, sortedGlyphs[i]->texture);
         } else {
             batches.back().vertexCount += 6;
         }
-        out = writeQuad(out, *glyphs[i]);
+        out = writeQuad(out, *sortedGlyphs[i]);
     }
 
     const GLsizeiptr bytes = static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex));

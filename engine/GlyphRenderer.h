@@ -46,7 +46,6 @@ struct RenderBatch {
 class GlyphRenderer {
 public:
     GlyphRenderer() = default;
-    ~GlyphRenderer();
     GlyphRenderer(const GlyphRenderer&) = delete;
     GlyphRenderer& operator=(const GlyphRenderer&) = delete;
 
@@ -75,7 +74,13 @@ private:
     GlyphSortMode sortMode = Unsorted;
     GLuint vbo = 0;
     GLuint vao = 0;
-    std::vector<Glyph*> glyphs;
+    // The glyphs queued since begin(), by value in submission order. The sort
+    // permutes pointers into them. Every list here keeps its storage from one
+    // fill to the next, so a fill no larger than the last allocates nothing.
+    std::vector<Glyph> glyphs;
+    std::vector<const Glyph*> sortedGlyphs;
+    std::vector<const Glyph*> sortScratch;
+    std::vector<Vertex> vertices;
     std::vector<RenderBatch> batches;
 };
 

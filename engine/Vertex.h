@@ -10,7 +10,13 @@ struct Color {
     std::uint8_t b;
     std::uint8_t a;
 
-    void set(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::uint8_t alpha);
+    // Inline, like the setters below: the glyph renderer calls them for every corner.
+    void set(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::uint8_t alpha) {
+        r = red;
+        g = green;
+        b = blue;
+        a = alpha;
+    }
 };
 
 namespace Vantor {
@@ -33,8 +39,14 @@ struct Vertex {
     Color color;
     UV texCoord;
 
-    void setPos(float x, float y);
-    void setTexCoord(float u, float v);
+    void setPos(float x, float y) {
+        pos.x = x;
+        pos.y = y;
+    }
+    void setTexCoord(float u, float v) {
+        texCoord.u = u;
+        texCoord.v = v;
+    }
 };
 
 static_assert(sizeof(Color) == 4, "Color is four bytes r, g, b, a");

@@ -59,7 +59,7 @@ void Agent::pushOutOfTile(glm::vec2 tileCentre) {
     }
 }
 
-bool Agent::separateFrom(Agent* other) {
+bool Agent::pushApart(Agent* other) {
     const glm::vec2 centerPosA = position + glm::vec2(AGENT_HALF_SIZE, AGENT_HALF_SIZE);
     const glm::vec2 centerPosB = other->position + glm::vec2(AGENT_HALF_SIZE, AGENT_HALF_SIZE);
     const glm::vec2 distVec = centerPosA - centerPosB;
@@ -80,10 +80,6 @@ bool Agent::separateFrom(Agent* other) {
 bool Agent::takeDamage(float amount) {
     health -= amount;
     return health <= 0.0f;
-}
-
-glm::vec2 Agent::getPosition() const {
-    return position;
 }
 
 float Agent::getHealth() const {

@@ -32,12 +32,30 @@ public:
 
     // Pushes the two agents apart by half the overlap each, along the line
     // through their centres. True when their circles overlapped.
-    bool separateFrom(Agent* other);
+    //
+    // Most pairs lie far apart, so they are told apart here, inline and
+    // without the root: a squared distance of at least the diameter's square
+    // (3600, exact in float) has a rounded root of at least 60, which is no
+    // overlap, just as the full computation in pushApart finds.
+    bool separateFrom(Agent* other) {
+        if (areApart(getCentre(), other->getCentre())) {
+            return false;
+        }
+        return pushApart(other);
+    }
+
+    // Whether two agents with these centres cannot overlap, decided as
+    // separateFrom decides it before pushing.
+    static bool areApart(glm::vec2 centreA, glm::vec2 centreB) {
+        const glm::vec2 distVec = centreA - centreB;
+        return glm::dot(distVec, distVec) >= AGENT_DIAMETER * AGENT_DIAMETER;
+    }
 
     // True when the agent is dead afterwards (health at or below zero).
     bool takeDamage(float amount);
 
-    glm::vec2 getPosition() const;
+    glm::vec2 getPosition() const { return position; }
+    glm::vec2 getCentre() const { return position + glm::vec2(AGENT_HALF_SIZE, AGENT_HALF_SIZE); }
     float getHealth() const;
     float getSpeed() const;
     Color getColor() const;
@@ -51,6 +69,7 @@ protected:
     float health;
 
 private:
+    bool pushApart(Agent* other);
     void collectWallTile(std::vector<glm::vec2>& cTilePoss, const std::vector<std::string>& rows,
                          float px, float py) const;
     void pushOutOfTile(glm::vec2 tileCentre);

@@ -9,6 +9,7 @@
 namespace {
 constexpr float BULLET_RADIUS = 5.0f;
 constexpr float BULLET_SIZE = 10.0f;
+constexpr float TOUCH_REACH = AGENT_HALF_SIZE + BULLET_RADIUS; // between centres
 } // namespace
 
 Bullet::Bullet(glm::vec2 position, glm::vec2 direction, float speed, float damage)
@@ -31,11 +32,18 @@ bool Bullet::isBlocked(const std::vector<std::string>& rows) const {
     return !isFloor(rows, gridX, gridY);
 }
 
+// A squared distance of at least the reach's square (1225, exact in float)
+// has a rounded root of at least the reach: no touch, found without the root.
+// Below it the root decides, as it rounds up to 35 for the float just under 1225.
 bool Bullet::isTouching(const Agent* agent) const {
     const glm::vec2 agentCentre =
         agent->getPosition() + glm::vec2(AGENT_HALF_SIZE, AGENT_HALF_SIZE);
-    const float distance = glm::length(position - agentCentre);
-    return (AGENT_HALF_SIZE + BULLET_RADIUS) - distance > 0.0f;
+    const glm::vec2 offset = position - agentCentre;
+    if (glm::dot(offset, offset) >= TOUCH_REACH * TOUCH_REACH) {
+        return false;
+    }
+    const float distance = glm::length(offset);
+    return TOUCH_REACH - distance > 0.0f;
 }
 
 float Bullet::getDamage() const {

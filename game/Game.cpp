@@ -187,11 +187,15 @@ void Game::stepAgents() {
         zombies[i]->update(rows, humans, zombies);
     }
 
-    for (std::size_t i = 0; i < humans.size(); ++i) {
-        for (std::size_t j = i + 1; j < humans.size(); ++j) {
-            humans[i]->separateFrom(humans[j]);
-        }
+    // The humans' centres, copied beside the list so that the pair tests
+    // read contiguous memory. Kept equal to the humans' own: copied again
+    // after every push, and moved with every removal.
+    std::vector<glm::vec2> humanCentres;
+    humanCentres.reserve(humans.size());
+    for (const Human* human : humans) {
+        humanCentres.push_back(human->getCentre());
     }
+    separateHumans(humanCentres);
 
     // The size is read on every pass: zombies made here are examined in this
     // same step, and may infect further humans or catch the player at once.
@@ -199,21 +203,47 @@ void Game::stepAgents() {
         for (std::size_t j = i + 1; j < zombies.size(); ++j) {
             zombies[i]->separateFrom(zombies[j]);
         }
-
-        // From 1: the player is never infected. The human moved into slot j
-        // is not tested against this zombie until the next frame.
-        for (std::size_t j = 1; j < humans.size(); ++j) {
-            if (zombies[i]->separateFrom(humans[j])) {
-                zombies.push_back(new Zombie);
-                zombies.back()->init(SPEED_ZOMBIE, humans[j]->getPosition());
-                delete humans[j];
-                removeBySwap(humans, j);
-                ++humansInfected;
-            }
-        }
-
+        infectTouchedHumans(zombies[i], humanCentres);
         if (zombies[i]->separateFrom(player)) {
             Vantor::fatalExit("Ha LOSER!!!!111");
+        }
+    }
+}
+
+// Every pair of humans, i < j, in order. A pair whose centres are apart is
+// one that separateFrom would leave untouched, so it is not called.
+void Game::separateHumans(std::vector<glm::vec2>& centres) {
+    const std::size_t count = humans.size(); // no human leaves in this step
+    for (std::size_t i = 0; i < count; ++i) {
+        glm::vec2 centreI = centres[i];
+        for (std::size_t j = i + 1; j < count; ++j) {
+            if (Agent::areApart(centreI, centres[j])) {
+                continue;
+            }
+            humans[i]->separateFrom(humans[j]);
+            centreI = centres[i] = humans[i]->getCentre();
+            centres[j] = humans[j]->getCentre();
+        }
+    }
+}
+
+// From 1: the player is never infected. The human moved into slot j is not
+// tested against this zombie until the next frame. Every overlap infects, so
+// a human is only ever pushed on its way out of the list.
+void Game::infectTouchedHumans(Zombie* zombie, std::vector<glm::vec2>& humanCentres) {
+    glm::vec2 zombieCentre = zombie->getCentre();
+    for (std::size_t j = 1; j < humans.size(); ++j) {
+        if (Agent::areApart(zombieCentre, humanCentres[j])) {
+            continue;
+        }
+        if (zombie->separateFrom(humans[j])) {
+            zombies.push_back(new Zombie);
+            zombies.back()->init(SPEED_ZOMBIE, humans[j]->getPosition());
+            delete humans[j];
+            removeBySwap(humans, j);
+            removeBySwap(humanCentres, j);
+            ++humansInfected;
+            zombieCentre = zombie->getCentre();
         }
     }
 }

@@ -42,6 +42,8 @@ private:
     // The rules of one frame, in the order runFrame calls them.
     void testVictory();
     void stepAgents();
+    void separateHumans(std::vector<glm::vec2>& centres);
+    void infectTouchedHumans(Zombie* zombie, std::vector<glm::vec2>& humanCentres);
     void stepBullets();
     void stepPotions();
     void renderFrame();

@@ -10,6 +10,7 @@
 namespace {
 constexpr float PICK_UP_RADIUS = 16.0f;
 constexpr float POTION_SIZE = 32.0f;
+constexpr float PICK_UP_REACH = AGENT_HALF_SIZE + PICK_UP_RADIUS; // between centres
 } // namespace
 
 Potion::Potion(const std::vector<std::string>& rows, int seedOffset) : position(0.0f, 0.0f) {
@@ -53,11 +54,17 @@ bool Potion::update() {
     return ticksLeft == 0;
 }
 
+// As for bullets: a squared distance of at least 46² (exact in float) is
+// no touch without taking the root; below it the root decides.
 bool Potion::isTouching(const Agent* agent) const {
     const glm::vec2 agentCentre =
         agent->getPosition() + glm::vec2(AGENT_HALF_SIZE, AGENT_HALF_SIZE);
-    const float distance = glm::length(position - agentCentre);
-    return (AGENT_HALF_SIZE + PICK_UP_RADIUS) - distance > 0.0f;
+    const glm::vec2 offset = position - agentCentre;
+    if (glm::dot(offset, offset) >= PICK_UP_REACH * PICK_UP_REACH) {
+        return false;
+    }
+    const float distance = glm::length(offset);
+    return PICK_UP_REACH - distance > 0.0f;
 }
 
 PotionKind Potion::getKind() const {

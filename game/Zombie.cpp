@@ -3,6 +3,8 @@
 #include "game/Human.h"
 #include "game/VectorMath.h"
 
+#include <limits>
+
 Zombie::Zombie() {
     health = 90.0f;
 }
@@ -17,12 +19,23 @@ void Zombie::init(float speed, glm::vec2 position) {
 
 Human* Zombie::nearestHuman(const std::vector<Human*>& humans) const {
     float best = 16777215.0f;
+    // The squared distance of the best so far. A human whose square is no
+    // smaller has a rounded root no smaller, which cannot win; its root is
+    // skipped. A smaller square may still round to an equal root, so the
+    // roots decide, and the earlier human keeps a tie as before.
+    float bestSquared = std::numeric_limits<float>::infinity();
     Human* nearest = nullptr;
     // Every agent has the same size, so corner distances are centre distances.
     for (Human* human : humans) {
-        const float distance = glm::length(human->getPosition() - position);
+        const glm::vec2 offset = human->getPosition() - position;
+        const float squared = glm::dot(offset, offset);
+        if (squared >= bestSquared) {
+            continue;
+        }
+        const float distance = glm::length(offset);
         if (distance < best) {
             best = distance;
+            bestSquared = squared;
             nearest = human;
         }
     }

@@ -40,6 +40,7 @@ public:
     const Level& level() { return game.currentLevel(); }
     Vantor::InputTracker& input() { return game.input; }
     Vantor::OrthoCamera& camera() { return game.camera; }
+    const Vantor::GlyphRenderer& worldBatch() const { return game.worldBatch; }
 
     int humansKilled() const { return game.humansKilled; }
     int zombiesKilled() const { return game.zombiesKilled; }

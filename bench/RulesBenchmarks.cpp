@@ -1,0 +1,164 @@
+#include "BenchWindows.h"
+#include "Benchmarks.h"
+#include "Results.h"
+
+#include "game/Bullet.h"
+#include "game/Level.h"
+#include "support/GameInspector.h"
+
+#include <glm/gtc/constants.hpp>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+namespace {
+// The game's speeds (world units per frame) and the MP5's bullet.
+constexpr float SPEED_HUMAN = 0.9804f;
+constexpr float SPEED_ZOMBIE = 1.3f;
+constexpr float SPEED_BULLET = 11.0f;
+constexpr float BULLET_DAMAGE = 20.0f;
+
+constexpr int BULLETS_IN_FLIGHT = 50;
+// In a crowd an infection can run along a chain of touching humans within
+// one frame, and a zombie touching the player ends the process. So the player
+// stands far outside the map, out of every chain's reach; it still takes part
+// in every pair test, and no zombie ever has it as its nearest human.
+const glm::vec2 PLAYER_OUT_OF_REACH(-100000.0f, -100000.0f);
+
+// Where everything stands at the start of an episode; the same every time.
+struct StartState {
+    std::vector<glm::vec2> humans; // the player not included
+    std::vector<glm::vec2> zombies;
+    std::vector<Bullet> bullets;
+};
+
+glm::vec2 centreOf(glm::vec2 corner) {
+    return corner + glm::vec2(AGENT_HALF_SIZE, AGENT_HALF_SIZE);
+}
+
+// Every floor tile of the level, shuffled: agents are placed one to a tile
+// (and round again past the tile count), so that they start apart and
+// infection spreads by walking, not all at once.
+std::vector<glm::ivec2> shuffledFloorTiles(const Level& level, std::mt19937& random) {
+    std::vector<glm::ivec2> tiles;
+    for (int y = 0; y < level.getHeight(); ++y) {
+        for (int x = 0; x < level.getWidth(); ++x) {
+            if (isFloor(level.getRows(), x, y)) {
+                tiles.emplace_back(x, y);
+            }
+        }
+    }
+    std::shuffle(tiles.begin(), tiles.end(), random);
+    return tiles;
+}
+
+// The lower-left corner of an agent standing inside `tile`.
+glm::vec2 spotIn(glm::ivec2 tile, std::mt19937& random) {
+    std::uniform_int_distribution<int> offset(0, 4);
+    const int x = offset(random); // one draw per statement: the same world from any compiler
+    const int y = offset(random);
+    return glm::vec2(static_cast<float>(tile.x) * TILE_SIZE + static_cast<float>(x),
+                     static_cast<float>(tile.y) * TILE_SIZE + static_cast<float>(y));
+}
+
+// `agents` agents, humans to zombies ten to one (the player counts as a
+// human), and BULLETS_IN_FLIGHT bullets flying in random directions.
+StartState makeStartState(const Level& level, int agents) {
+    std::mt19937 random(4242);
+    const std::vector<glm::ivec2> tiles = shuffledFloorTiles(level, random);
+    const int humans = (agents * 10 + 5) / 11;
+    StartState start;
+    for (int i = 1; i < agents; ++i) {
+        const glm::vec2 spot = spotIn(tiles[static_cast<std::size_t>(i) % tiles.size()], random);
+        if (i < humans) {
+            start.humans.push_back(spot);
+        } else {
+            start.zombies.push_back(spot);
+        }
+    }
+    std::uniform_real_distribution<float> angle(0.0f, glm::two_pi<float>());
+    std::uniform_int_distribution<std::size_t> anyTile(0, tiles.size() - 1);
+    for (int i = 0; i < BULLETS_IN_FLIGHT; ++i) {
+        const float a = angle(random);
+        start.bullets.emplace_back(centreOf(spotIn(tiles[anyTile(random)], random)),
+                                   glm::vec2(std::cos(a), std::sin(a)), SPEED_BULLET,
+                                   BULLET_DAMAGE);
+    }
+    return start;
+}
+
+// A world of its own for the rules, populated from the default level while
+// the game's context is current (the level batches its walls).
+GameInspector& rulesWorld() {
+    static GameInspector* world = nullptr;
+    if (world == nullptr) {
+        useSdlContext(gameContext());
+        world = new GameInspector(*new Game);
+        world->populateWorld();
+    }
+    return *world;
+}
+
+void resetWorld(GameInspector& world, const StartState& start) {
+    std::vector<Human*>& humans = world.humans();
+    for (std::size_t i = 1; i < humans.size(); ++i) {
+        delete humans[i];
+    }
+    humans.resize(1);
+    for (Zombie* zombie : world.zombies()) {
+        delete zombie;
+    }
+    world.zombies().clear();
+
+    Player* player = world.player();
+    player->init(player->getSpeed(), PLAYER_OUT_OF_REACH, &world.input(), &world.camera(),
+                 &world.bullets());
+    for (const glm::vec2& spot : start.humans) {
+        humans.push_back(new Human);
+        humans.back()->init(SPEED_HUMAN, spot);
+    }
+    for (const glm::vec2& spot : start.zombies) {
+        world.zombies().push_back(new Zombie);
+        world.zombies().back()->init(SPEED_ZOMBIE, spot);
+    }
+    world.bullets() = start.bullets;
+}
+
+// Time per frame of the three rules. Infection runs fast through a crowd
+// (in ten frames a thousand agents go from ten to one to five to one), so
+// every timed frame starts from the same world, put back untimed: the agents
+// one to a floor tile, ten humans to a zombie, 50 bullets in flight.
+void BM_Rules(benchmark::State& state) {
+    const int agents = static_cast<int>(state.range(0));
+    GameInspector& world = rulesWorld();
+    const StartState start = makeStartState(world.level(), agents);
+
+    double ruleSeconds = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        resetWorld(world, start);
+        state.ResumeTiming();
+
+        const WallClock clock;
+        world.stepAgents();
+        world.stepBullets();
+        world.stepPotions();
+        ruleSeconds += clock.seconds();
+    }
+    const double milliseconds = 1e3 * ruleSeconds / static_cast<double>(state.iterations());
+    state.counters["ms_per_frame"] = milliseconds;
+    state.counters["humans"] = static_cast<double>(start.humans.size() + 1);
+    state.counters["zombies"] = static_cast<double>(start.zombies.size());
+    record("rules/" + std::to_string(agents), milliseconds);
+}
+} // namespace
+
+void registerRulesBenchmarks() {
+    benchmark::RegisterBenchmark("BM_Rules", BM_Rules)->Arg(100)->Arg(300)->Arg(1000)->Arg(3000);
+}
+
+} // namespace bench

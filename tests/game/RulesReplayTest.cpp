@@ -1,0 +1,227 @@
+// Replays the rules on the default level with a pinned seed and a crowd, and
+// compares a digest of everything they touch, bit for bit, with the digest
+// recorded from the plain nested loops. Faster storage or searching must
+// leave every outcome, and its order, exactly as it was.
+
+#include "game/Level.h"
+#include "game/Potion.h"
+
+#include "GameTestSupport.h"
+#include "support/GLContext.h"
+#include "support/GameInspector.h"
+
+#include <SDL2/SDL_keycode.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+using gametest::PinnedSeed;
+
+namespace {
+
+constexpr std::uint32_t SEED = 1712345678;
+constexpr int FRAMES = 600;
+constexpr int EXTRA_HUMANS = 420;
+constexpr int EXTRA_ZOMBIES = 8;
+constexpr int VISIT_EVERY = 75; // frames between the player's visits to a potion
+constexpr int BULLETS_PER_FRAME = 3;
+// A zombie touching the player ends the process. Between its visits to the
+// potions the player waits far outside the map, out of every zombie's reach.
+const glm::vec2 OUT_OF_REACH(-100000.0f, -100000.0f);
+
+// FNV-1a over the bytes of every value fed to it.
+class Digest {
+public:
+    void add(const void* data, std::size_t size) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < size; ++i) {
+            hash = (hash ^ bytes[i]) * 1099511628211ull;
+        }
+    }
+    void add(float value) { add(&value, sizeof value); }
+    void add(int value) { add(&value, sizeof value); }
+    void add(std::size_t value) { add(&value, sizeof value); }
+    void add(glm::vec2 value) {
+        add(value.x);
+        add(value.y);
+    }
+    void add(Color value) { add(&value, sizeof value); }
+
+    std::uint64_t value() const { return hash; }
+
+private:
+    std::uint64_t hash = 14695981039346656037ull;
+};
+
+class RulesReplay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testsupport::ensureGLContext();
+        world.populateWorld(); // the real Levels/level1.txt, from the project root
+        world.camera().init(1024, 768);
+        addCrowd();
+        // The MP5 with fire held: it shoots while the player visits a potion.
+        world.input().setKeyDown(SDLK_3);
+        world.input().setKeyDown(1);
+    }
+
+    // Agents on random floor spots, at fractional positions and often
+    // overlapping, so that pushes, infections and hits all happen.
+    void addCrowd() {
+        std::mt19937 random(7);
+        const Level& level = world.level();
+        std::uniform_real_distribution<float> x(64.0f, (level.getWidth() - 2) * TILE_SIZE);
+        std::uniform_real_distribution<float> y(64.0f, (level.getHeight() - 2) * TILE_SIZE);
+        for (int i = 0; i < EXTRA_HUMANS; ++i) {
+            auto* human = new Human;
+            human->init(0.9804f, floorSpot(random, x, y));
+            world.humans().push_back(human);
+        }
+        for (int i = 0; i < EXTRA_ZOMBIES; ++i) {
+            auto* zombie = new Zombie;
+            zombie->init(1.3f, floorSpot(random, x, y));
+            world.zombies().push_back(zombie);
+        }
+    }
+
+    // Bullets from random floor spots in random directions, some of them
+    // starting inside agents.
+    void addBullets() {
+        std::uniform_real_distribution<float> x(64.0f, (world.level().getWidth() - 2) * TILE_SIZE);
+        std::uniform_real_distribution<float> y(64.0f, (world.level().getHeight() - 2) * TILE_SIZE);
+        std::uniform_real_distribution<float> angle(0.0f, 6.2831853f);
+        for (int i = 0; i < BULLETS_PER_FRAME; ++i) {
+            const float a = angle(bulletRandom);
+            const glm::vec2 spot = floorSpot(bulletRandom, x, y);
+            world.bullets().emplace_back(spot, glm::vec2(std::cos(a), std::sin(a)), 11.0f, 20.0f);
+        }
+    }
+
+    bool zombieNear(glm::vec2 position) {
+        for (const Zombie* zombie : world.zombies()) {
+            if (glm::length(zombie->getPosition() - position) < 300.0f) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void placePlayer(glm::vec2 position) {
+        Player* player = world.player();
+        player->init(player->getSpeed(), position, &world.input(), &world.camera(),
+                     &world.bullets());
+    }
+
+    glm::vec2 floorSpot(std::mt19937& random, std::uniform_real_distribution<float>& x,
+                        std::uniform_real_distribution<float>& y) {
+        for (;;) {
+            // One draw per statement: the order of arguments' evaluation is
+            // the compiler's choice, and the digest must not depend on it.
+            glm::vec2 spot;
+            spot.x = x(random);
+            spot.y = y(random);
+            const int column = static_cast<int>(std::floor(spot.x / TILE_SIZE));
+            const int row = static_cast<int>(std::floor(spot.y / TILE_SIZE));
+            if (isFloor(world.level().getRows(), column, row)) {
+                return spot;
+            }
+        }
+    }
+
+    // One frame's rules as the game runs them, with the camera between.
+    void runRules(int frame) {
+        const float angle = static_cast<float>(frame) * 0.07f;
+        world.input().setMousePosition(512.0f + 300.0f * std::cos(angle),
+                                       384.0f + 300.0f * std::sin(angle));
+        const std::size_t which = static_cast<std::size_t>(frame / VISIT_EVERY) % 8;
+        const glm::vec2 visit = world.potions()[which].getPosition() - glm::vec2(AGENT_HALF_SIZE);
+        if (frame % VISIT_EVERY == 0 && !zombieNear(visit)) {
+            // Onto a potion for one frame, to collect it and fire a shot.
+            placePlayer(visit);
+        } else {
+            placePlayer(OUT_OF_REACH);
+        }
+        addBullets();
+        world.stepAgents();
+        world.stepBullets();
+        world.stepPotions();
+        world.camera().moveTo(world.player()->getPosition());
+        world.camera().update();
+    }
+
+    void addWorld(Digest& digest) {
+        digest.add(world.humans().size());
+        for (const Human* human : world.humans()) {
+            digest.add(human->getPosition());
+            digest.add(human->getDirection());
+            digest.add(human->getHealth());
+            digest.add(human->getSpeed());
+        }
+        digest.add(world.zombies().size());
+        for (const Zombie* zombie : world.zombies()) {
+            digest.add(zombie->getPosition());
+            digest.add(zombie->getHealth());
+        }
+        digest.add(world.bullets().size());
+        for (const Bullet& bullet : world.bullets()) {
+            digest.add(bullet.getPosition());
+            digest.add(bullet.getDirection());
+            digest.add(bullet.getDamage());
+        }
+        for (const Potion& potion : world.potions()) {
+            digest.add(potion.getPosition());
+            digest.add(static_cast<int>(potion.getKind()));
+            digest.add(potion.getTicksLeft());
+            digest.add(potion.getColor());
+        }
+        digest.add(world.humansKilled());
+        digest.add(world.zombiesKilled());
+        digest.add(world.humansInfected());
+        const Player* player = world.player();
+        digest.add(player->getSelectedGun());
+        for (int i = 0; i < 4; ++i) {
+            digest.add(player->getGun(i)->getShotInterval());
+            digest.add(player->getGun(i)->getProjectileDamage());
+        }
+    }
+
+    PinnedSeed seed{SEED};
+    std::mt19937 bulletRandom{11};
+    Game game;
+    GameInspector world{game};
+};
+
+} // namespace
+
+TEST_F(RulesReplay, CrowdOnTheDefaultLevelReplaysBitForBit) {
+    Digest digest;
+    const Player* player = world.player();
+    const float initialSpeed = player->getSpeed();
+    const int initialInterval = player->getGun(2)->getShotInterval();
+    const float initialDamage = player->getGun(2)->getProjectileDamage();
+    bool boosted = false;
+    for (int frame = 0; frame < FRAMES; ++frame) {
+        runRules(frame);
+        addWorld(digest);
+        boosted = boosted || player->getSpeed() != initialSpeed ||
+                  player->getGun(2)->getShotInterval() != initialInterval ||
+                  player->getGun(2)->getProjectileDamage() != initialDamage;
+    }
+
+    // The replay only guards what it exercises: all of it.
+    EXPECT_GT(world.humansInfected(), 200);
+    EXPECT_GT(world.humansKilled(), 100);
+    EXPECT_GT(world.zombiesKilled(), 5);
+    EXPECT_GT(world.humans().size(), 1u);
+    EXPECT_TRUE(boosted) << "no potion collected";
+
+    // Recorded from the plain nested loops, before any change made for speed.
+    // Humans share random engines seeded on their first use in the process,
+    // so the digest holds for a process that makes its first human here, as
+    // CTest runs it (one test per process).
+    EXPECT_EQ(digest.value(), 0xd1cece62df5b94ceull)
+        << std::hex << "digest 0x" << digest.value() << " (run this test in a process of its own)";
+}
