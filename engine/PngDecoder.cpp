@@ -34,6 +34,12 @@ void readFromMemory(png_structp png, png_bytep out, png_size_t length) {
 // ancillary chunk it then skips) are not worth a line on the console.
 void ignoreWarning(png_structp, png_const_charp) {}
 
+// libpng's own error handler would also print its reason on standard error;
+// a failure is reported through the returned code alone.
+[[noreturn]] void stopDecoding(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
+
 // Turns every colour type and bit depth into 8-bit RGBA. The order of the
 // calls does not matter: libpng applies its transforms in a fixed order.
 void requestRgba8(png_structp png, png_infop info) {
@@ -116,7 +122,7 @@ int decodePNG(std::vector<unsigned char>& outImage, unsigned long& imageWidth,
     }
 
     png_structp png =
-        png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, ignoreWarning);
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, stopDecoding, ignoreWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (info == nullptr) {
         png_destroy_read_struct(&png, nullptr, nullptr);

@@ -1,5 +1,6 @@
 #include "game/LevelParser.h"
 
+#include <cstdio>
 #include <sstream>
 
 namespace {
@@ -41,6 +42,28 @@ bool parseHumanCount(const std::string& token, unsigned int& count) {
     }
     count = static_cast<unsigned int>(value);
     return true;
+}
+
+// A token as the message shows it: printable ASCII as is, other bytes as
+// \xNN, and no more than the first 20 bytes, so that a header of a million
+// digits or of binary junk still gives a one-line message.
+std::string quoted(const std::string& token) {
+    constexpr std::size_t SHOWN = 20;
+    std::string shown;
+    for (std::size_t i = 0; i < token.size() && i < SHOWN; ++i) {
+        const unsigned char byte = static_cast<unsigned char>(token[i]);
+        if (byte >= 0x20 && byte < 0x7f) {
+            shown += static_cast<char>(byte);
+        } else {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+            shown += escaped;
+        }
+    }
+    if (token.size() > SHOWN) {
+        shown += "...";
+    }
+    return "\"" + shown + "\"";
 }
 
 // Floor once loaded: the markers are replaced by floor.
@@ -96,7 +119,7 @@ std::string parseLevel(const std::string& text, ParsedLevel& level) {
     unsigned int humanCount = 0;
     if (!parseHumanCount(count, humanCount)) {
         return "the number of humans must be a whole number from 0 to " +
-               std::to_string(LEVEL_MAX_HUMANS) + ", not \"" + count + "\"";
+               std::to_string(LEVEL_MAX_HUMANS) + ", not " + quoted(count);
     }
 
     std::vector<std::string> rows(lines.begin() + 1, lines.end());

@@ -290,6 +290,24 @@ class GameRun:
             raise AssertionError("the game did not end within %s s:\n%s" % (timeout, self.output()))
         return self.returncode
 
+    def wait_with_usage(self, timeout=20):
+        """Like wait, and also returns the process's peak resident memory in
+        KiB: (exit status, peak). A status below 0 is the signal that ended it."""
+        deadline = time.time() + timeout
+        while True:
+            pid, status, usage = os.wait4(self.process.pid, os.WNOHANG)
+            if pid:
+                self.returncode = os.waitstatus_to_exitcode(status)
+                self.process.returncode = self.returncode
+                return self.returncode, usage.ru_maxrss
+            if time.time() > deadline:
+                threads = _thread_states(self.process.pid)
+                self.process.kill()
+                self.process.wait()
+                raise AssertionError("the game did not end within %s s:\n%s\n--- threads ---\n%s" %
+                                     (timeout, self.output(), threads))
+            time.sleep(0.02)
+
     def read_stdout(self):
         self._out.flush()
         with open(self.path("stdout.txt")) as f:
@@ -329,6 +347,24 @@ class GameRun:
             if f:
                 f.close()
         shutil.rmtree(self.workdir, ignore_errors=True)
+
+
+def _thread_states(pid):
+    """Each thread's name, state and the kernel function it waits in, for
+    telling a hang from a slow machine."""
+    lines = []
+    task = "/proc/%d/task" % pid
+    for tid in sorted(os.listdir(task)) if os.path.isdir(task) else []:
+        try:
+            with open(os.path.join(task, tid, "stat")) as stat:
+                fields = stat.read().rsplit(")", 1)
+            with open(os.path.join(task, tid, "wchan")) as wchan:
+                waiting = wchan.read()
+            lines.append("%s %s) %s %s" % (tid, fields[0].split(" ", 1)[1], fields[1].split()[0],
+                                           waiting))
+        except OSError:
+            pass
+    return "\n".join(lines)
 
 
 class _XClientMessageEvent(ctypes.Structure):

@@ -514,7 +514,11 @@ class PngFailureTest : public ::testing::TestWithParam<FailureCase> {};
 TEST_P(PngFailureTest, ReturnsItsCodeWithoutLargeAllocation) {
     const FailureCase& c = GetParam();
 
+    // The code is the whole report: libpng's own handler would also print
+    // its reason on standard error.
+    ::testing::internal::CaptureStderr();
     const Decoded decoded = decode(c.bytes);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 
     EXPECT_EQ(decoded.code, c.code);
     EXPECT_LE(decoded.rgba.capacity(), 16u * 16u * 4u);

@@ -195,6 +195,11 @@ std::vector<Refusal> refusals() {
          countProblem("10001")},
         {"CountThatWouldWrap", Source::File, withRows("Humans: 4294967301", ROOM),
          countProblem("4294967301")},
+        // The count is shown as at most 20 printable bytes.
+        {"CountOfManyDigits", Source::File, withRows("Humans: " + std::string(100000, '9'), ROOM),
+         countProblem(std::string(20, '9') + "...")},
+        {"NulInTheCount", Source::File, withRows(std::string("Humans: 3\0", 10), ROOM),
+         countProblem("3\\x00")},
         {"ThreeRows", Source::File, withRows("Humans: 1", {"BBBB", "B..B", "BBBB"}),
          "it has 3 map rows; it needs at least 4"},
         {"NoRows", Source::File, "Humans: 1\n", "it has 0 map rows; it needs at least 4"},
