@@ -30,6 +30,8 @@ export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0"
 # start-up) tries to launch one, fails, and leaks the buffer it read the
 # failure into; "disabled:" makes it give up at once.
 export DBUS_SESSION_BUS_ADDRESS="disabled:"
+# Everything runs several times slower; the end-to-end harness waits longer.
+export E2E_TIMEOUT_SCALE=3
 
 status=0
 with_display ctest --test-dir "$BUILD" --output-on-failure -j "$(nproc)" -L 'unit|e2e|soak' ||

@@ -21,6 +21,9 @@ ROOT = os.environ.get("GRAVENFOLD_ROOT",
 EXECUTABLE = os.environ.get("GRAVENFOLD", os.path.join(ROOT, "build", "gravenfold"))
 ARTIFACTS = os.environ.get("E2E_ARTIFACTS", os.path.join(ROOT, "build", "e2e-artifacts"))
 HERE = os.path.dirname(os.path.abspath(__file__))
+# Sanitizer builds start and end several times slower; their runs stretch
+# every wait by this factor.
+TIMEOUT_SCALE = float(os.environ.get("E2E_TIMEOUT_SCALE", "1"))
 
 WINDOW_WIDTH = 1024
 WINDOW_HEIGHT = 768
@@ -206,6 +209,18 @@ class GameRun:
     # --- the process ---
 
     def start(self):
+        """Starts the game on a display of its own. Once in a long while, on
+        a loaded machine, SDL cannot reach a fresh X server and falls back to
+        a display-less driver; that start says nothing about the game, so it
+        is made again."""
+        for attempt in range(3):
+            self._launch()
+            if not self._missed_the_display():
+                break
+            self._stop()
+        return self
+
+    def _launch(self):
         self.display = VirtualDisplay()
         env = dict(os.environ, DISPLAY=self.display.name)
         env.pop("XAUTHORITY", None)
@@ -215,7 +230,34 @@ class GameRun:
         stdin = subprocess.PIPE if self.stdin_open else subprocess.DEVNULL
         self.process = subprocess.Popen([EXECUTABLE], cwd=self.workdir, env=env, stdin=stdin,
                                         stdout=self._out, stderr=self._err)
-        return self
+
+    def _missed_the_display(self):
+        """Waits for the GL context's version line (or the end of the
+        process) and tells whether SDL went past X11: only then does it try
+        Wayland, whose library complains about XDG_RUNTIME_DIR."""
+        deadline = time.time() + 10 * TIMEOUT_SCALE
+        while time.time() < deadline:
+            if "OpenGL Version" in self.read_stdout() or self._has_ended():
+                break
+            time.sleep(0.02)
+        with open(self.path("stderr.txt")) as f:
+            return "XDG_RUNTIME_DIR" in f.read()
+
+    def _has_ended(self):
+        # WNOWAIT leaves the exit status to be collected later, by wait or
+        # wait_with_usage.
+        ended = os.waitid(os.P_PID, self.process.pid, os.WEXITED | os.WNOHANG | os.WNOWAIT)
+        return ended is not None
+
+    def _stop(self):
+        if self.process.poll() is None:
+            self.process.kill()
+        self.process.wait()
+        if self.process.stdin:
+            self.process.stdin.close()
+        self.display.close()
+        self._out.close()
+        self._err.close()
 
     def xdotool(self, *args):
         env = dict(os.environ, DISPLAY=self.display.name)
@@ -227,7 +269,7 @@ class GameRun:
     def wait_for_window(self, timeout=20):
         """Waits until the window titled "Gravenfold!" shows its first drawn
         frame, then puts the pointer over it so that it has the keyboard."""
-        deadline = time.time() + timeout
+        deadline = time.time() + timeout * TIMEOUT_SCALE
         while time.time() < deadline:
             if self.process.poll() is not None:
                 raise AssertionError("the game ended before its window appeared:\n" +
@@ -283,7 +325,7 @@ class GameRun:
     def wait(self, timeout=20):
         """Waits for the process to end and returns its exit status."""
         try:
-            self.returncode = self.process.wait(timeout=timeout)
+            self.returncode = self.process.wait(timeout=timeout * TIMEOUT_SCALE)
         except subprocess.TimeoutExpired:
             self.process.kill()
             self.process.wait()
@@ -293,7 +335,7 @@ class GameRun:
     def wait_with_usage(self, timeout=20):
         """Like wait, and also returns the process's peak resident memory in
         KiB: (exit status, peak). A status below 0 is the signal that ended it."""
-        deadline = time.time() + timeout
+        deadline = time.time() + timeout * TIMEOUT_SCALE
         while True:
             pid, status, usage = os.wait4(self.process.pid, os.WNOHANG)
             if pid:
