@@ -1,5 +1,6 @@
 #include "engine/Engine.h"
 
+#include <GL/glew.h>
 #include <SDL2/SDL.h>
 
 #include <cstdint>
@@ -35,6 +36,12 @@ void fatalExit(std::string message) {
     std::string line;
     std::getline(std::cin, line);
 
+    // SDL_Quit closes the display, and Mesa's software rasterizer then joins
+    // its threads; with a frame's work still in flight, that join can wait
+    // for ever. Let the GL finish first.
+    if (SDL_GL_GetCurrentContext() != nullptr) {
+        glFinish();
+    }
     SDL_Quit();
     std::exit(FATAL_EXIT_STATUS);
 }
