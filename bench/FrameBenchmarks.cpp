@@ -55,14 +55,7 @@ WorldCopy copyWorld(GameInspector& world) {
 }
 
 void restoreWorld(GameInspector& world, const WorldCopy& copy) {
-    for (std::size_t i = 1; i < world.humans().size(); ++i) {
-        delete world.humans()[i];
-    }
-    world.humans().resize(1);
-    for (Zombie* zombie : world.zombies()) {
-        delete zombie;
-    }
-    world.zombies().clear();
+    world.clearAgents();
     for (const Human& human : copy.humans) {
         world.humans().push_back(new Human(human));
     }

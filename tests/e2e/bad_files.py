@@ -17,7 +17,7 @@ import sys
 import unittest
 import zlib
 
-from harness import GameRun, fatal_frame_pattern
+from harness import GameTestCase, fatal_frame_pattern
 from scenarios import PLAYER_CENTRE_Y, is_player_blue
 
 LEVEL = "Levels/level1.txt"
@@ -324,20 +324,12 @@ CASES = {
 }
 
 
-class BadFiles(unittest.TestCase):
+class BadFiles(GameTestCase):
 
     def run_game(self, setup, level_fixture="quiet.txt"):
-        game = GameRun(self.id().split(".")[-1], level=level_fixture)
-        self.addCleanup(lambda: game.finish(self._failed()))
+        game = self.start_game(level=level_fixture)
         setup(game)
         return game
-
-    def _failed(self):
-        outcome = getattr(self, "_outcome", None)
-        result = getattr(outcome, "result", None)
-        if result is None:
-            return True
-        return any(test is self for test, _ in result.failures + result.errors)
 
     @staticmethod
     def shown(game):

@@ -14,6 +14,7 @@ import struct
 import subprocess
 import tempfile
 import time
+import unittest
 import zlib
 
 ROOT = os.environ.get("GRAVENFOLD_ROOT",
@@ -165,6 +166,23 @@ def _grab(display_name, window, width, height):
         pixels[y * width * 3 + 1:(y + 1) * width * 3:3] = row[1::4]
         pixels[y * width * 3 + 2:(y + 1) * width * 3:3] = row[0::4]
     return Screenshot(width, height, bytes(pixels))
+
+
+class GameTestCase(unittest.TestCase):
+    """A test case whose games are finished when it ends, keeping their
+    output and a screenshot when it failed."""
+
+    def start_game(self, **kwargs):
+        game = GameRun(self.id().split(".")[-1], **kwargs)
+        self.addCleanup(lambda: game.finish(self._failed()))
+        return game
+
+    def _failed(self):
+        outcome = getattr(self, "_outcome", None)
+        result = getattr(outcome, "result", None)
+        if result is None:
+            return True
+        return any(test is self for test, _ in result.failures + result.errors)
 
 
 class GameRun:

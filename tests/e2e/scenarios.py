@@ -9,7 +9,7 @@ import sys
 import time
 import unittest
 
-from harness import (FATAL_HEADER, PROMPT, GameRun, WindowGone, fatal_frame_pattern,
+from harness import (FATAL_HEADER, PROMPT, GameTestCase, WindowGone, fatal_frame_pattern,
                      world_to_window)
 
 PLAYER_CENTRE_Y = 354  # window y of the player's centre: 768 - (384 + 30)
@@ -39,19 +39,7 @@ def victory_text(zombies_killed, humans_killed, remaining, infected):
             "Humans become zombie: %d\n" % (zombies_killed, humans_killed, remaining, infected))
 
 
-class Scenarios(unittest.TestCase):
-
-    def run_game(self, **kwargs):
-        game = GameRun(self.id().split(".")[-1], **kwargs)
-        self.addCleanup(lambda: game.finish(self._failed()))
-        return game
-
-    def _failed(self):
-        outcome = getattr(self, "_outcome", None)
-        result = getattr(outcome, "result", None)
-        if result is None:
-            return True
-        return any(test is self for test, _ in result.failures + result.errors)
+class Scenarios(GameTestCase):
 
     def assert_ends_with_fatal(self, game, message, timeout=20):
         status = game.wait(timeout)
@@ -71,7 +59,7 @@ class Scenarios(unittest.TestCase):
     # --- start and stop ---
 
     def test_startup_lines(self):
-        game = self.run_game(level="quiet.txt").start().wait_for_window()
+        game = self.start_game(level="quiet.txt").start().wait_for_window()
         game.hold(["Escape"], 0.3)
         self.assertEqual(game.wait(), 0, game.output())
         # A potion may lie within reach of the start; picking it up is play.
@@ -84,13 +72,13 @@ class Scenarios(unittest.TestCase):
         self.assertEqual(len(lines), 3, game.stdout)
 
     def test_escape_quits_with_status_0(self):
-        game = self.run_game(level="quiet.txt").start().wait_for_window()
+        game = self.start_game(level="quiet.txt").start().wait_for_window()
         game.hold(["Escape"], 0.3)
         self.assertEqual(game.wait(), 0, game.output())
         self.assertNotIn(FATAL_HEADER, game.stdout)
 
     def test_closing_the_window_does_nothing(self):
-        game = self.run_game(level="quiet.txt").start().wait_for_window()
+        game = self.start_game(level="quiet.txt").start().wait_for_window()
         game.request_close()
         time.sleep(0.5)
         self.assertIsNone(game.process.poll(), game.output())
@@ -100,12 +88,12 @@ class Scenarios(unittest.TestCase):
     # --- the ends of a round ---
 
     def test_victory_without_zombies(self):
-        game = self.run_game(level="no_zombies.txt").start()
+        game = self.start_game(level="no_zombies.txt").start()
         stdout = self.assert_ends_with_fatal(game, VICTORY_MESSAGE)
         self.assertIn(victory_text(0, 0, 4, 0) + FATAL_HEADER, stdout)
 
     def test_fatal_frame_waits_for_enter(self):
-        game = self.run_game(level="no_zombies.txt", stdin_open=True).start()
+        game = self.start_game(level="no_zombies.txt", stdin_open=True).start()
         deadline = time.time() + 20
         while not game.read_stdout().endswith(PROMPT) and time.time() < deadline:
             time.sleep(0.05)
@@ -116,14 +104,14 @@ class Scenarios(unittest.TestCase):
         self.assertEqual(game.wait(), 69, game.output())
 
     def test_defeat_when_a_zombie_touches_the_player(self):
-        game = self.run_game(level="zombie_next_to_player.txt").start()
+        game = self.start_game(level="zombie_next_to_player.txt").start()
         stdout = self.assert_ends_with_fatal(game, "Ha LOSER!!!!111")
         self.assertNotIn("You win!", stdout)
 
     # --- shooting ---
 
     def shoot_the_zombie_in_line(self, gun_key=None):
-        game = self.run_game(level="zombie_in_line.txt").start().wait_for_window()
+        game = self.start_game(level="zombie_in_line.txt").start().wait_for_window()
         if gun_key:
             game.hold([gun_key], 0.2)
         # The zombie is in the player's row, to the right: aim along it.
@@ -146,7 +134,7 @@ class Scenarios(unittest.TestCase):
         # the player, or not caught before the shooting starts, is the
         # level's luck rather than a fault: that round is replayed.
         for attempt in range(4):
-            game = self.run_game(level="infection.txt").start().wait_for_window()
+            game = self.start_game(level="infection.txt").start().wait_for_window()
             game.hold(["e"], 0.35)
             try:
                 deadline = time.time() + 15
@@ -169,7 +157,7 @@ class Scenarios(unittest.TestCase):
     # --- what the screen shows ---
 
     def test_camera_follows_the_player(self):
-        game = self.run_game(level="quiet.txt").start().wait_for_window()
+        game = self.start_game(level="quiet.txt").start().wait_for_window()
         before = game.screenshot()
         # The player's circle at the window centre, in its tint, on grey floor.
         self.assertTrue(is_player_blue(*before.at(542, PLAYER_CENTRE_Y)), before.at(542, 354))
@@ -227,7 +215,7 @@ class Scenarios(unittest.TestCase):
         return shot.width
 
     def test_q_and_e_zoom(self):
-        game = self.run_game(level="quiet.txt").start().wait_for_window()
+        game = self.start_game(level="quiet.txt").start().wait_for_window()
         normal = game.screenshot().count(is_red_brick)
         self.assertGreater(normal, 10000)
         closer = self.hold_until(game, "q", lambda shot: shot.count(is_red_brick) > normal * 1.3)
@@ -236,7 +224,7 @@ class Scenarios(unittest.TestCase):
         self.assertIsNotNone(farther, "E did not make the tiles smaller")
 
     def test_unexpected_tile_is_reported_and_play_goes_on(self):
-        game = self.run_game(level="unexpected_tile.txt").start().wait_for_window()
+        game = self.start_game(level="unexpected_tile.txt").start().wait_for_window()
         game.hold(["Escape"], 0.3)
         self.assertEqual(game.wait(), 0, game.output())
         self.assertIn("Unexpected character/tile read level: #, 3, 2\n", game.stdout)
@@ -244,19 +232,19 @@ class Scenarios(unittest.TestCase):
     # --- start-up failures ---
 
     def test_missing_level(self):
-        game = self.run_game()
+        game = self.start_game()
         game.start()
         self.assert_ends_with_fatal(game, "Failed to open level: Levels/level1.txt")
 
     def test_missing_shader_file(self):
-        game = self.run_game(level="quiet.txt")
+        game = self.start_game(level="quiet.txt")
         game.remove("Shaders/textureShading.frag")
         game.start()
         self.assert_ends_with_fatal(game, "Failed to open shader file Shaders/textureShading.frag!")
         self.assertEqual(game.stderr, "Shaders/textureShading.frag: No such file or directory\n")
 
     def test_shader_that_does_not_compile(self):
-        game = self.run_game(level="quiet.txt")
+        game = self.start_game(level="quiet.txt")
         game.write("Shaders/textureShading.vert", "#version 130\nthis is not GLSL\n")
         game.start()
         stdout = self.assert_ends_with_fatal(
@@ -264,20 +252,20 @@ class Scenarios(unittest.TestCase):
         self.assertRegex(stdout, r"error.*\n(.*\n)*" + re.escape(FATAL_HEADER))
 
     def test_shader_without_the_camera_uniform(self):
-        game = self.run_game(level="quiet.txt")
+        game = self.start_game(level="quiet.txt")
         game.use_fixture_shader("without_P.vert", "textureShading.vert")
         game.start()
         self.assert_ends_with_fatal(game, "Uniform P not found in shader(invalid index)! :(")
 
     def test_missing_texture(self):
-        game = self.run_game(level="quiet.txt")
+        game = self.start_game(level="quiet.txt")
         game.remove("Textures/circle.png")
         game.start()
         self.assert_ends_with_fatal(game, "Failed to load PNG file to buffer!")
         self.assertEqual(game.stderr, "Textures/circle.png: No such file or directory\n")
 
     def test_texture_that_is_not_a_png(self):
-        game = self.run_game(level="quiet.txt")
+        game = self.start_game(level="quiet.txt")
         game.write("Textures/bricks.png", "these are not the bytes of a PNG file\n")
         game.start()
         self.assert_ends_with_fatal(game, "decodePNG failed with error(failed to decode PNG): 2")

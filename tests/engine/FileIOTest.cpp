@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-using Vantor::FileIO;
 using testsupport::ScratchDir;
+using Vantor::FileIO;
 
 namespace {
 std::vector<unsigned char> bytesOf(const std::string& text) {
@@ -57,5 +57,6 @@ TEST_P(FileIOUnreadable, ReportsInPerrorFormAndLeavesTheBufferAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, FileIOUnreadable,
-                         ::testing::Values(UnreadablePath{"missing.png", "No such file or directory"},
+                         ::testing::Values(UnreadablePath{"missing.png",
+                                                          "No such file or directory"},
                                            UnreadablePath{"folder", "Is a directory"}));

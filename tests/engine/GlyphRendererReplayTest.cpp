@@ -4,6 +4,7 @@
 // However glyphs are stored or sorted, what reaches the GPU must not change.
 
 #include "engine/GlyphRenderer.h"
+#include "support/Digest.h"
 #include "support/GLContext.h"
 
 #include <gtest/gtest.h>
@@ -12,34 +13,19 @@
 #include <random>
 #include <vector>
 
+using testsupport::Digest;
 using Vantor::GlyphRenderer;
 using Vantor::GlyphSortMode;
 using Vantor::RenderBatch;
 
 namespace {
 
-class Digest {
-public:
-    void add(const void* data, std::size_t size) {
-        const auto* bytes = static_cast<const unsigned char*>(data);
-        for (std::size_t i = 0; i < size; ++i) {
-            hash = (hash ^ bytes[i]) * 1099511628211ull;
-        }
-    }
-    std::uint64_t value() const { return hash; }
-
-private:
-    std::uint64_t hash = 14695981039346656037ull;
-};
-
 class GlyphRendererReplay : public ::testing::Test {
 protected:
     void SetUp() override {
         testsupport::ensureGLContext();
         renderer.init();
-        GLint bound = 0;
-        glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &bound);
-        vbo = static_cast<GLuint>(bound);
+        vbo = testsupport::arrayBufferBinding();
         ASSERT_NE(vbo, 0u);
     }
 

@@ -33,11 +33,7 @@ protected:
     void SetUp() override {
         testsupport::ensureGLContext();
         renderer.init();
-        // init leaves its own buffer bound to GL_ARRAY_BUFFER: that is how a
-        // test finds it to read back what end() uploaded.
-        GLint bound = 0;
-        glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &bound);
-        vbo = static_cast<GLuint>(bound);
+        vbo = testsupport::arrayBufferBinding();
         ASSERT_NE(vbo, 0u);
     }
 
@@ -118,6 +114,8 @@ TEST_F(GlyphRendererTest, SortModesOrderTheGlyphsStably) {
         std::vector<int> order;
         std::vector<Batch> batches;
     };
+    // One case a row reads better than one field a line.
+    // clang-format off
     const std::vector<Case> cases = {
         {"by texture", Vantor::ByTexture, {7, 5, 5}, {}, {1, 2, 0}, {{0, 12, 5}, {12, 6, 7}}},
         {"unsorted", Vantor::Unsorted, {4, 9, 4}, {}, {0, 1, 2}, {{0, 6, 4}, {6, 6, 9}, {12, 6, 4}}},
@@ -129,6 +127,7 @@ TEST_F(GlyphRendererTest, SortModesOrderTheGlyphsStably) {
         {"texture ids compare unsigned", Vantor::ByTexture, {10, 0x80000000u, 3}, {}, {2, 0, 1},
          {{0, 6, 3}, {6, 6, 10}, {12, 6, 0x80000000u}}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         fill(c.mode, c.textures, c.depths);
         EXPECT_EQ(uploadOrder(), c.order) << c.what;

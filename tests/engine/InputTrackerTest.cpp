@@ -34,7 +34,7 @@ TEST(InputTracker, HoldsLevelsNotCounts) {
 
 TEST(InputTracker, MouseButtonsAndKeysShareTheMapWithoutMixing) {
     InputTracker input;
-    input.setKeyDown(1); // left mouse button
+    input.setKeyDown(1);  // left mouse button
     input.setKeyDown(49); // the "1" key
     input.setKeyUp(49);
     EXPECT_TRUE(input.isDown(1));

@@ -7,8 +7,8 @@
 
 #include <regex>
 
-using Vantor::ShaderProgram;
 using testsupport::ScratchDir;
+using Vantor::ShaderProgram;
 
 namespace {
 const std::string VERTEX_SOURCE = R"(#version 130

@@ -7,6 +7,7 @@
 #include "game/Potion.h"
 
 #include "GameTestSupport.h"
+#include "support/Digest.h"
 #include "support/GLContext.h"
 #include "support/GameInspector.h"
 
@@ -32,15 +33,11 @@ constexpr int BULLETS_PER_FRAME = 3;
 // potions the player waits far outside the map, out of every zombie's reach.
 const glm::vec2 OUT_OF_REACH(-100000.0f, -100000.0f);
 
-// FNV-1a over the bytes of every value fed to it.
-class Digest {
+// Feeds the values the rules touch to the digest, field by field, so that
+// padding never enters it.
+class WorldDigest : public testsupport::Digest {
 public:
-    void add(const void* data, std::size_t size) {
-        const auto* bytes = static_cast<const unsigned char*>(data);
-        for (std::size_t i = 0; i < size; ++i) {
-            hash = (hash ^ bytes[i]) * 1099511628211ull;
-        }
-    }
+    using Digest::add;
     void add(float value) { add(&value, sizeof value); }
     void add(int value) { add(&value, sizeof value); }
     void add(std::size_t value) { add(&value, sizeof value); }
@@ -49,11 +46,6 @@ public:
         add(value.y);
     }
     void add(Color value) { add(&value, sizeof value); }
-
-    std::uint64_t value() const { return hash; }
-
-private:
-    std::uint64_t hash = 14695981039346656037ull;
 };
 
 class RulesReplay : public ::testing::Test {
@@ -152,7 +144,7 @@ protected:
         world.camera().update();
     }
 
-    void addWorld(Digest& digest) {
+    void addWorld(WorldDigest& digest) {
         digest.add(world.humans().size());
         for (const Human* human : world.humans()) {
             digest.add(human->getPosition());
@@ -197,7 +189,7 @@ protected:
 } // namespace
 
 TEST_F(RulesReplay, CrowdOnTheDefaultLevelReplaysBitForBit) {
-    Digest digest;
+    WorldDigest digest;
     const Player* player = world.player();
     const float initialSpeed = player->getSpeed();
     const int initialInterval = player->getGun(2)->getShotInterval();

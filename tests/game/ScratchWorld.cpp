@@ -45,17 +45,6 @@ void ScratchWorld::TearDown() {
     unpinTimeSeed();
 }
 
-void ScratchWorld::clearAgents() {
-    for (std::size_t i = 1; i < world.humans().size(); ++i) {
-        delete world.humans()[i];
-    }
-    world.humans().resize(1);
-    for (Zombie* zombie : world.zombies()) {
-        delete zombie;
-    }
-    world.zombies().clear();
-}
-
 Human* ScratchWorld::addHuman(glm::vec2 position) {
     auto* human = new Human;
     human->init(0.0f, position);

@@ -28,8 +28,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Deletes every human but the player, and every zombie.
-    void clearAgents();
+    void clearAgents() { world.clearAgents(); }
     // Standing still (speed 0) unless told otherwise.
     Human* addHuman(glm::vec2 position);
     Zombie* addZombie(glm::vec2 position);

@@ -20,10 +20,10 @@ std::string fatalFrame(const std::string& message);
 
 // `statement` must end the process through fatalExit with `message`: the
 // fatal-error frame on the console and exit status 69.
-#define EXPECT_FATAL(statement, message)                                                       \
-    EXPECT_EXIT(                                                                               \
-        {                                                                                      \
-            ::testsupport::routeFatalOutput();                                                 \
-            statement;                                                                         \
-        },                                                                                     \
+#define EXPECT_FATAL(statement, message)                                                           \
+    EXPECT_EXIT(                                                                                   \
+        {                                                                                          \
+            ::testsupport::routeFatalOutput();                                                     \
+            statement;                                                                             \
+        },                                                                                         \
         ::testing::ExitedWithCode(69), ::testsupport::fatalFrame(message))

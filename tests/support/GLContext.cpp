@@ -3,6 +3,7 @@
 #include "engine/AppWindow.h"
 #include "engine/Engine.h"
 
+#include <GL/glew.h>
 #include <SDL2/SDL.h>
 
 #include <cstdlib>
@@ -24,6 +25,12 @@ void ensureGLContext() {
     Vantor::initEngine();
     window = new Vantor::AppWindow; // lives as long as the process, like the game's
     window->create("test", 64, 64, Vantor::Hidden);
+}
+
+unsigned arrayBufferBinding() {
+    GLint bound = 0;
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &bound);
+    return static_cast<unsigned>(bound);
 }
 
 } // namespace testsupport

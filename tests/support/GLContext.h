@@ -6,4 +6,9 @@ namespace testsupport {
 // through the engine's own start-up (initEngine, AppWindow::create).
 void ensureGLContext();
 
+// The buffer bound to GL_ARRAY_BUFFER. GlyphRenderer::init leaves its own
+// buffer bound there: that is how a test finds it to read back what end()
+// uploaded.
+unsigned arrayBufferBinding();
+
 } // namespace testsupport

@@ -6,6 +6,7 @@
 #include "game/Player.h"
 #include "game/Zombie.h"
 
+#include <cstddef>
 #include <vector>
 
 // Reaches into a Game so tests and benchmarks can drive the real rules on a
@@ -41,6 +42,19 @@ public:
     Vantor::InputTracker& input() { return game.input; }
     Vantor::OrthoCamera& camera() { return game.camera; }
     const Vantor::GlyphRenderer& worldBatch() const { return game.worldBatch; }
+
+    // Deletes every human but the player, and every zombie, so that a test or
+    // benchmark can put in a world of its own.
+    void clearAgents() {
+        for (std::size_t i = 1; i < game.humans.size(); ++i) {
+            delete game.humans[i];
+        }
+        game.humans.resize(1);
+        for (Zombie* zombie : game.zombies) {
+            delete zombie;
+        }
+        game.zombies.clear();
+    }
 
     int humansKilled() const { return game.humansKilled; }
     int zombiesKilled() const { return game.zombiesKilled; }
