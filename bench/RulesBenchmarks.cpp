@@ -16,10 +16,7 @@
 namespace bench {
 
 namespace {
-// The game's speeds (world units per frame) and the MP5's bullet.
-constexpr float SPEED_HUMAN = 0.9804f;
-constexpr float SPEED_ZOMBIE = 1.3f;
-constexpr float SPEED_BULLET = 11.0f;
+// The MP5's bullet.
 constexpr float BULLET_DAMAGE = 20.0f;
 
 constexpr int BULLETS_IN_FLIGHT = 50;

@@ -84,7 +84,6 @@ void GlyphRenderer::begin(GlyphSortMode mode) {
     sortMode = mode;
     batches.clear();
     glyphs.clear();
-    sortedGlyphs.clear();
 }
 
 void GlyphRenderer::draw(const glm::vec4& destRect, const glm::vec4& uvRect, GLuint texture,

@@ -44,8 +44,7 @@ void Agent::collectWallTile(std::vector<glm::vec2>& cTilePoss, const std::vector
 
 void Agent::pushOutOfTile(glm::vec2 tileCentre) {
     const float minDistance = AGENT_HALF_SIZE + TILE_HALF_SIZE;
-    const glm::vec2 centerPlayerPos = position + glm::vec2(AGENT_HALF_SIZE, AGENT_HALF_SIZE);
-    const glm::vec2 distVec = centerPlayerPos - tileCentre;
+    const glm::vec2 distVec = getCentre() - tileCentre;
     const float xDepth = minDistance - std::abs(distVec.x);
     const float yDepth = minDistance - std::abs(distVec.y);
     if (xDepth <= 0.0f && yDepth <= 0.0f) {
@@ -60,9 +59,7 @@ void Agent::pushOutOfTile(glm::vec2 tileCentre) {
 }
 
 bool Agent::pushApart(Agent* other) {
-    const glm::vec2 centerPosA = position + glm::vec2(AGENT_HALF_SIZE, AGENT_HALF_SIZE);
-    const glm::vec2 centerPosB = other->position + glm::vec2(AGENT_HALF_SIZE, AGENT_HALF_SIZE);
-    const glm::vec2 distVec = centerPosA - centerPosB;
+    const glm::vec2 distVec = getCentre() - other->getCentre();
     const float depth = AGENT_DIAMETER - glm::length(distVec);
     if (depth <= 0.0f) {
         return false;

@@ -51,6 +51,20 @@ public:
         return glm::dot(distVec, distVec) >= AGENT_DIAMETER * AGENT_DIAMETER;
     }
 
+    // Whether `point` lies closer than `reach` to the agent's centre: a
+    // bullet or a potion touching it. A squared distance of at least the
+    // reach's square (exact in float for the game's reaches) has a rounded
+    // root of at least the reach, so it is no touch without taking the root.
+    // Below it the root decides: for the float just under 35² the root rounds
+    // up to exactly 35.
+    bool isWithinReach(glm::vec2 point, float reach) const {
+        const glm::vec2 offset = point - getCentre();
+        if (glm::dot(offset, offset) >= reach * reach) {
+            return false;
+        }
+        return reach - glm::length(offset) > 0.0f;
+    }
+
     // True when the agent is dead afterwards (health at or below zero).
     bool takeDamage(float amount);
 

@@ -32,18 +32,8 @@ bool Bullet::isBlocked(const std::vector<std::string>& rows) const {
     return !isFloor(rows, gridX, gridY);
 }
 
-// A squared distance of at least the reach's square (1225, exact in float)
-// has a rounded root of at least the reach: no touch, found without the root.
-// Below it the root decides, as it rounds up to 35 for the float just under 1225.
 bool Bullet::isTouching(const Agent* agent) const {
-    const glm::vec2 agentCentre =
-        agent->getPosition() + glm::vec2(AGENT_HALF_SIZE, AGENT_HALF_SIZE);
-    const glm::vec2 offset = position - agentCentre;
-    if (glm::dot(offset, offset) >= TOUCH_REACH * TOUCH_REACH) {
-        return false;
-    }
-    const float distance = glm::length(offset);
-    return TOUCH_REACH - distance > 0.0f;
+    return agent->isWithinReach(position, TOUCH_REACH);
 }
 
 float Bullet::getDamage() const {
@@ -61,11 +51,11 @@ glm::vec2 Bullet::getDirection() const {
 // The 10 x 10 square starts 5 units right of and above `position`, so the
 // drawn disc sits a little off the collision centre.
 void Bullet::draw(Vantor::GlyphRenderer& renderer) const {
-    const GLuint texture = Vantor::Resources::fetchTexture("Textures/circle.png").id;
+    static const GLuint circleTexture = Vantor::Resources::fetchTexture("Textures/circle.png").id;
     const glm::vec4 destRect(position.x + BULLET_RADIUS, position.y + BULLET_RADIUS, BULLET_SIZE,
                              BULLET_SIZE);
     const glm::vec4 uvRect(0.0f, 0.0f, 1.0f, 1.0f);
     Color color;
     color.set(75, 75, 75, 255);
-    renderer.draw(destRect, uvRect, texture, 0.0f, color);
+    renderer.draw(destRect, uvRect, circleTexture, 0.0f, color);
 }

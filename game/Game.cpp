@@ -20,17 +20,38 @@ constexpr float ZOOM_STEP = 0.01f;  // camera zoom change per frame while Q or E
 constexpr float FRAME_CAP = 144.0f; // frames per second
 constexpr int POTION_COUNT = 8;
 
-// World units per frame.
-constexpr float SPEED_PLAYER = 4.11f;
-constexpr float SPEED_HUMAN = 0.9804f;
-constexpr float SPEED_ZOMBIE = 1.3f;
-constexpr float SPEED_BULLET = 11.0f;
-
 // Removal in constant time: the last element moves into the hole, so the
 // order of the list changes.
 template <typename T> void removeBySwap(std::vector<T>& list, std::size_t index) {
     list[index] = list.back();
     list.pop_back();
+}
+
+// Each bullet is spent on the first of `targets`, from `first` on, that it
+// touches; a target it kills is deleted and counted in `killed`. After a
+// removal slot i holds the bullet moved from the end, and it is tested from
+// the first target again.
+template <typename AgentType>
+void spendBullets(std::vector<Bullet>& bullets, std::vector<AgentType*>& targets, std::size_t first,
+                  int& killed) {
+    for (std::size_t i = 0; i < bullets.size();) {
+        bool spent = false;
+        for (std::size_t j = first; j < targets.size(); ++j) {
+            if (bullets[i].isTouching(targets[j])) {
+                if (targets[j]->takeDamage(bullets[i].getDamage())) {
+                    delete targets[j];
+                    removeBySwap(targets, j);
+                    ++killed;
+                }
+                removeBySwap(bullets, i);
+                spent = true;
+                break;
+            }
+        }
+        if (!spent) {
+            ++i;
+        }
+    }
 }
 } // namespace
 
@@ -258,46 +279,9 @@ void Game::stepBullets() {
         }
     }
 
-    // Each bullet is spent on the first agent it touches, zombies before
-    // humans. After a removal slot i holds the bullet moved from the end, and
-    // it is tested from the first agent again.
-    for (std::size_t i = 0; i < bullets.size();) {
-        bool spent = false;
-        for (std::size_t j = 0; j < zombies.size(); ++j) {
-            if (bullets[i].isTouching(zombies[j])) {
-                if (zombies[j]->takeDamage(bullets[i].getDamage())) {
-                    delete zombies[j];
-                    removeBySwap(zombies, j);
-                    ++zombiesKilled;
-                }
-                removeBySwap(bullets, i);
-                spent = true;
-                break;
-            }
-        }
-        if (!spent) {
-            ++i;
-        }
-    }
-
-    for (std::size_t i = 0; i < bullets.size();) {
-        bool spent = false;
-        for (std::size_t j = 1; j < humans.size(); ++j) {
-            if (bullets[i].isTouching(humans[j])) {
-                if (humans[j]->takeDamage(bullets[i].getDamage())) {
-                    delete humans[j];
-                    removeBySwap(humans, j);
-                    ++humansKilled;
-                }
-                removeBySwap(bullets, i);
-                spent = true;
-                break;
-            }
-        }
-        if (!spent) {
-            ++i;
-        }
-    }
+    // Zombies before humans; from 1 in the humans, as the player is never hit.
+    spendBullets(bullets, zombies, 0, zombiesKilled);
+    spendBullets(bullets, humans, 1, humansKilled);
 }
 
 // An expired or collected potion is replaced in place, always with seed

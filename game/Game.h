@@ -15,6 +15,12 @@ class Level;
 class Player;
 class Zombie;
 
+// World units per frame.
+constexpr float SPEED_PLAYER = 4.11f;
+constexpr float SPEED_HUMAN = 0.9804f;
+constexpr float SPEED_ZOMBIE = 1.3f;
+constexpr float SPEED_BULLET = 11.0f;
+
 enum class RunState { Running = 0, Quitting = 1 };
 
 // The application: owns the engine objects and the whole world, and runs the

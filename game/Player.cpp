@@ -75,7 +75,7 @@ void Player::selectGun() {
 
 void Player::aimAndFire() {
     const glm::vec2 mouseCoords = camera->screenToWorld(input->getMousePosition());
-    const glm::vec2 centerPos = position + glm::vec2(AGENT_HALF_SIZE, AGENT_HALF_SIZE);
+    const glm::vec2 centerPos = getCentre();
     const glm::vec2 aim = mouseCoords - centerPos;
     // Aiming at the player's own centre gives no direction: the gun still
     // counts the frame, but does not fire.

@@ -54,17 +54,8 @@ bool Potion::update() {
     return ticksLeft == 0;
 }
 
-// As for bullets: a squared distance of at least 46² (exact in float) is
-// no touch without taking the root; below it the root decides.
 bool Potion::isTouching(const Agent* agent) const {
-    const glm::vec2 agentCentre =
-        agent->getPosition() + glm::vec2(AGENT_HALF_SIZE, AGENT_HALF_SIZE);
-    const glm::vec2 offset = position - agentCentre;
-    if (glm::dot(offset, offset) >= PICK_UP_REACH * PICK_UP_REACH) {
-        return false;
-    }
-    const float distance = glm::length(offset);
-    return PICK_UP_REACH - distance > 0.0f;
+    return agent->isWithinReach(position, PICK_UP_REACH);
 }
 
 PotionKind Potion::getKind() const {

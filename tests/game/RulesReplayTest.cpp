@@ -69,12 +69,12 @@ protected:
         std::uniform_real_distribution<float> y(64.0f, (level.getHeight() - 2) * TILE_SIZE);
         for (int i = 0; i < EXTRA_HUMANS; ++i) {
             auto* human = new Human;
-            human->init(0.9804f, floorSpot(random, x, y));
+            human->init(SPEED_HUMAN, floorSpot(random, x, y));
             world.humans().push_back(human);
         }
         for (int i = 0; i < EXTRA_ZOMBIES; ++i) {
             auto* zombie = new Zombie;
-            zombie->init(1.3f, floorSpot(random, x, y));
+            zombie->init(SPEED_ZOMBIE, floorSpot(random, x, y));
             world.zombies().push_back(zombie);
         }
     }
@@ -88,7 +88,8 @@ protected:
         for (int i = 0; i < BULLETS_PER_FRAME; ++i) {
             const float a = angle(bulletRandom);
             const glm::vec2 spot = floorSpot(bulletRandom, x, y);
-            world.bullets().emplace_back(spot, glm::vec2(std::cos(a), std::sin(a)), 11.0f, 20.0f);
+            world.bullets().emplace_back(spot, glm::vec2(std::cos(a), std::sin(a)), SPEED_BULLET,
+                                         20.0f);
         }
     }
 

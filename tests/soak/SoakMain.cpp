@@ -51,7 +51,6 @@ struct Options {
 // frame: its own step, a push from a crowd, or a chain of infections through
 // humans standing between them.
 constexpr float GUARD_DISTANCE = 4.0f * TILE_SIZE;
-constexpr float ZOMBIE_SPEED = 1.3f; // the game's own, in units a frame
 
 // Bullets fly until they leave the floor: at 11 units a frame no bullet
 // crosses the default town (64 x 50 tiles) in more than 480 frames. All four
@@ -253,13 +252,13 @@ private:
             if (glm::length(centre(zombie) - player) < GUARD_DISTANCE) {
                 delete zombie;
                 zombie = new Zombie;
-                zombie->init(ZOMBIE_SPEED, farthestZombieStart());
+                zombie->init(SPEED_ZOMBIE, farthestZombieStart());
                 ++sentBack;
             }
         }
         if (zombies.empty()) {
             zombies.push_back(new Zombie);
-            zombies.back()->init(ZOMBIE_SPEED, farthestZombieStart());
+            zombies.back()->init(SPEED_ZOMBIE, farthestZombieStart());
             ++raised;
         }
     }
