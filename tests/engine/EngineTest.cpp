@@ -8,12 +8,8 @@ TEST(FatalExit, PrintsTheFrameAndExits69WithoutWaitingOnClosedInput) {
 }
 
 TEST(FatalExit, EmptyMessageStillWritesTheAddressLine) {
-    EXPECT_EXIT(
-        {
-            testsupport::routeFatalOutput();
-            Vantor::fatalExit("");
-        },
-        ::testing::ExitedWithCode(69), "LOLCAT\\):\n0x[0-9a-f]+: \n\nPress the enter key");
+    EXPECT_FATAL_MATCHING(Vantor::fatalExit(""),
+                          "LOLCAT\\):\n0x[0-9a-f]+: \n\nPress the enter key");
 }
 
 TEST(InitEngine, ReturnsZeroAndSaysNothingWhenVideoCannotStart) {

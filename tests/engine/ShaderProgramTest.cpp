@@ -146,14 +146,10 @@ TEST_F(ShaderProgramTest, UnreadableFileIsReportedWithItsReason) {
         const std::string path = dir.path(c.name);
         const std::string pathPattern = ScratchDir::pattern(c.name);
         ShaderProgram program;
-        EXPECT_EXIT(
-            {
-                testsupport::routeFatalOutput();
-                program.compileFiles(path, fragment);
-            },
-            ::testing::ExitedWithCode(69),
-            pathPattern + testsupport::escapeRegex(std::string(": ") + c.reason) +
-                "\n(.|\n)*0x[0-9a-f]+: Failed to open shader file " + pathPattern + "!");
+        EXPECT_FATAL_MATCHING(program.compileFiles(path, fragment),
+                              pathPattern + testsupport::escapeRegex(std::string(": ") + c.reason) +
+                                  "\n(.|\n)*0x[0-9a-f]+: Failed to open shader file " +
+                                  pathPattern + "!");
     }
 }
 
@@ -161,25 +157,16 @@ TEST_F(ShaderProgramTest, CompileErrorNamesTheFailingFileAfterItsLog) {
     const std::string vertex = dir.write("good.vert", VERTEX_SOURCE);
     const std::string fragment = dir.write("bad.frag", "#version 130\nvoid main() { nonsense; }");
     ShaderProgram program;
-    EXPECT_EXIT(
-        {
-            testsupport::routeFatalOutput();
-            program.compileFiles(vertex, fragment);
-        },
-        ::testing::ExitedWithCode(69),
-        "error(.|\n)*\n(.|\n)*0x[0-9a-f]+: Shader \"" + ScratchDir::pattern("bad.frag") +
-            "\" failed to compile!\n");
+    EXPECT_FATAL_MATCHING(program.compileFiles(vertex, fragment),
+                          "error(.|\n)*\n(.|\n)*0x[0-9a-f]+: Shader \"" +
+                              ScratchDir::pattern("bad.frag") + "\" failed to compile!\n");
 }
 
 TEST_F(ShaderProgramTest, EmptyShaderFileDoesNotCompile) {
     ShaderProgram program;
-    EXPECT_EXIT(
-        {
-            testsupport::routeFatalOutput();
-            build(program, "", FRAGMENT_SOURCE);
-        },
-        ::testing::ExitedWithCode(69),
-        "0x[0-9a-f]+: Shader \"" + ScratchDir::pattern("shader.vert") + "\" failed to compile!");
+    EXPECT_FATAL_MATCHING(build(program, "", FRAGMENT_SOURCE),
+                          "0x[0-9a-f]+: Shader \"" + ScratchDir::pattern("shader.vert") +
+                              "\" failed to compile!");
 }
 
 TEST_F(ShaderProgramTest, StageWithoutMainFailsToLink) {

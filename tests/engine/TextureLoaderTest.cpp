@@ -218,12 +218,8 @@ TEST_P(TextureLoaderOpenFailureTest, ReportsThePathThenEnds) {
         std::filesystem::create_directories(path);
     }
 
-    EXPECT_EXIT(
-        {
-            testsupport::routeFatalOutput();
-            Vantor::TextureLoader::loadFile(path);
-        },
-        ::testing::ExitedWithCode(69), perrorThenFatal(c.file, c.error, OPEN_FAILED));
+    EXPECT_FATAL_MATCHING(Vantor::TextureLoader::loadFile(path),
+                          perrorThenFatal(c.file, c.error, OPEN_FAILED));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -332,12 +328,7 @@ TEST_P(TextureStoreTest, MissingFileEndsWithTheLoadersMessages) {
     const std::string name = fileName("absent.png");
     const std::string path = scratch().path(name);
 
-    EXPECT_EXIT(
-        {
-            testsupport::routeFatalOutput();
-            fetch(path);
-        },
-        ::testing::ExitedWithCode(69), perrorThenFatal(name, ENOENT, OPEN_FAILED));
+    EXPECT_FATAL_MATCHING(fetch(path), perrorThenFatal(name, ENOENT, OPEN_FAILED));
 }
 
 INSTANTIATE_TEST_SUITE_P(FrontDoors, TextureStoreTest,

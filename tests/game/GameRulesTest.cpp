@@ -102,14 +102,12 @@ TEST_F(GameRules, ZombieBornThisFrameCatchesThePlayerAtOnce) {
     addZombie({200, 300});
     addHuman({250, 300});
     placePlayer({310, 300});
-    EXPECT_EXIT(
+    EXPECT_FATAL_MATCHING(
         {
-            testsupport::routeFatalOutput();
             std::cout << FRAME_START << std::flush;
             world.testVictory();
             world.stepAgents();
         },
-        ::testing::ExitedWithCode(69),
         testsupport::escapeRegex(FRAME_START) + testsupport::fatalFrame("Ha LOSER!!!!111"));
 }
 
@@ -267,13 +265,11 @@ TEST_F(GameRules, VictoryIsDeclaredAtTheStartOfTheFrameAfterTheLastZombieDies) {
     ASSERT_TRUE(world.zombies().empty()) << "the frame that kills the last zombie runs to its end";
     ASSERT_EQ(world.humans().size(), 1u);
 
-    EXPECT_EXIT(
+    EXPECT_FATAL_MATCHING(
         {
-            testsupport::routeFatalOutput();
             std::cout << FRAME_START << std::flush;
             world.testVictory();
         },
-        ::testing::ExitedWithCode(69),
         testsupport::escapeRegex(FRAME_START + victoryText(2, 1, 1, 1)) +
             testsupport::fatalFrame(QUIT_MESSAGE));
 }
@@ -286,13 +282,11 @@ TEST_F(GameRules, LevelWithoutZombiesIsWonOnTheFirstFrame) {
                                        "B...B\n"
                                        "B.@.B\n"
                                        "BBBBB\n");
-    EXPECT_EXIT(
+    EXPECT_FATAL_MATCHING(
         {
-            testsupport::routeFatalOutput();
             std::cout << FRAME_START << std::flush;
             freshWorld.testVictory();
         },
-        ::testing::ExitedWithCode(69),
         testsupport::escapeRegex(FRAME_START + victoryText(0, 0, 3, 0)) +
             testsupport::fatalFrame(QUIT_MESSAGE));
 }

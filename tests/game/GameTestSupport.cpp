@@ -1,7 +1,5 @@
 #include "GameTestSupport.h"
 
-#include "support/FatalExit.h"
-
 #include <cmath>
 
 namespace gametest {
@@ -22,14 +20,6 @@ std::string levelFile(unsigned int humans, const std::vector<std::string>& rows,
         text += row + eol;
     }
     return text;
-}
-
-std::string fatalFrameMatching(const std::string& messageRegex) {
-    // No character of the frame's own text is a unit separator.
-    const std::string placeholder = "\x1f";
-    std::string frame = testsupport::fatalFrame(placeholder);
-    frame.replace(frame.find(placeholder), placeholder.size(), messageRegex);
-    return frame;
 }
 
 ::testing::AssertionResult near(glm::vec2 actual, glm::vec2 expected, float tolerance) {

@@ -35,10 +35,6 @@ std::vector<std::string> walledRoom(int width, int height);
 std::string levelFile(unsigned int humans, const std::vector<std::string>& rows,
                       const std::string& eol = "\n");
 
-// The fatal-error frame around a message given as a regex, for messages that
-// name a file in a death-test child's own scratch directory.
-std::string fatalFrameMatching(const std::string& messageRegex);
-
 ::testing::AssertionResult near(glm::vec2 actual, glm::vec2 expected, float tolerance = 1e-4f);
 
 bool isFinite(glm::vec2 v);

@@ -234,12 +234,7 @@ TEST_P(LevelRefusal, EndsTheProcessNamingFileAndProblem) {
                                     ? "Failed to open level: " + ScratchDir::pattern(name)
                                     : "Invalid level " + ScratchDir::pattern(name) +
                                           testsupport::escapeRegex(": " + refusal.problem);
-    EXPECT_EXIT(
-        {
-            testsupport::routeFatalOutput();
-            Level level(path);
-        },
-        ::testing::ExitedWithCode(69), gametest::fatalFrameMatching(message));
+    EXPECT_FATAL_MATCHING(Level level(path), testsupport::fatalFramePattern(message));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, LevelRefusal, ::testing::ValuesIn(refusals()),

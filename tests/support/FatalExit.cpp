@@ -23,9 +23,13 @@ std::string escapeRegex(const std::string& text) {
     return escaped;
 }
 
-std::string fatalFrame(const std::string& message) {
-    return "Fatal error\\(probably due to a LOLCAT\\):\n0x[0-9a-f]+: " + escapeRegex(message) +
+std::string fatalFramePattern(const std::string& messageRegex) {
+    return "Fatal error\\(probably due to a LOLCAT\\):\n0x[0-9a-f]+: " + messageRegex +
            "\n\nPress the enter key to quit\\.\\.\\.";
+}
+
+std::string fatalFrame(const std::string& message) {
+    return fatalFramePattern(escapeRegex(message));
 }
 
 } // namespace testsupport
