@@ -62,9 +62,7 @@ void restoreWorld(GameInspector& world, const WorldCopy& copy) {
     for (const Zombie& zombie : copy.zombies) {
         world.zombies().push_back(new Zombie(zombie));
     }
-    Player* player = world.player();
-    player->init(player->getSpeed(), copy.playerPosition, &world.input(), &world.camera(),
-                 &world.bullets());
+    world.placePlayer(copy.playerPosition);
 }
 
 bool zombieNearPlayer(GameInspector& world) {

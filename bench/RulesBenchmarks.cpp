@@ -101,26 +101,13 @@ GameInspector& rulesWorld() {
 }
 
 void resetWorld(GameInspector& world, const StartState& start) {
-    std::vector<Human*>& humans = world.humans();
-    for (std::size_t i = 1; i < humans.size(); ++i) {
-        delete humans[i];
-    }
-    humans.resize(1);
-    for (Zombie* zombie : world.zombies()) {
-        delete zombie;
-    }
-    world.zombies().clear();
-
-    Player* player = world.player();
-    player->init(player->getSpeed(), PLAYER_OUT_OF_REACH, &world.input(), &world.camera(),
-                 &world.bullets());
+    world.clearAgents();
+    world.placePlayer(PLAYER_OUT_OF_REACH);
     for (const glm::vec2& spot : start.humans) {
-        humans.push_back(new Human);
-        humans.back()->init(SPEED_HUMAN, spot);
+        world.addHuman(spot, SPEED_HUMAN);
     }
     for (const glm::vec2& spot : start.zombies) {
-        world.zombies().push_back(new Zombie);
-        world.zombies().back()->init(SPEED_ZOMBIE, spot);
+        world.addZombie(spot, SPEED_ZOMBIE);
     }
     world.bullets() = start.bullets;
 }

@@ -6,6 +6,7 @@
 #include "engine/AppWindow.h"
 #include "engine/GlyphRenderer.h"
 #include "engine/ShaderProgram.h"
+#include "support/SpriteProgram.h"
 
 #include <SDL2/SDL.h>
 #include <SFML/Graphics.hpp>
@@ -84,11 +85,8 @@ GlyphScene& glyphScene() {
     scene->window.create("GlyphRenderer", SCENE_WIDTH, SCENE_HEIGHT, 0);
     scene->context = currentSdlContext();
     glClearColor(CLEAR_GREY / 255.0f, CLEAR_GREY / 255.0f, CLEAR_GREY / 255.0f, 1.0f);
-    scene->program.compileFiles("Shaders/textureShading.vert", "Shaders/textureShading.frag");
-    scene->program.bindAttribute("vertexPosition");
-    scene->program.bindAttribute("vertexColor");
-    scene->program.bindAttribute("vertexUV");
-    scene->program.linkStages();
+    testsupport::buildSpriteProgram(scene->program, "Shaders/textureShading.vert",
+                                    "Shaders/textureShading.frag");
     for (const std::string& path : texturePaths()) {
         scene->textures.push_back(uploadTexture(loadPixels(path)));
     }

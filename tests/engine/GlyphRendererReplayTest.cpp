@@ -73,12 +73,8 @@ protected:
     }
 
     void addUpload(Digest& digest) const {
-        GLint bytes = 0;
-        glBindBuffer(GL_ARRAY_BUFFER, vbo);
-        glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &bytes);
-        std::vector<unsigned char> data(static_cast<std::size_t>(bytes));
-        glGetBufferSubData(GL_ARRAY_BUFFER, 0, bytes, data.data());
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        const std::vector<unsigned char> data = testsupport::bufferContents(vbo);
+        const GLint bytes = static_cast<GLint>(data.size());
         digest.add(&bytes, sizeof bytes);
         digest.add(data.data(), data.size());
         for (const RenderBatch& batch : renderer.getBatches()) {

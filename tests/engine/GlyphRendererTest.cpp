@@ -1,10 +1,14 @@
 #include "engine/GlyphRenderer.h"
 #include "engine/ShaderProgram.h"
 #include "support/GLContext.h"
+#include "support/SpriteProgram.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
 
 using Vantor::GlyphRenderer;
 using Vantor::RenderBatch;
@@ -38,12 +42,9 @@ protected:
     }
 
     std::vector<Vertex> uploaded() const {
-        GLint bytes = 0;
-        glBindBuffer(GL_ARRAY_BUFFER, vbo);
-        glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &bytes);
-        std::vector<Vertex> vertices(static_cast<std::size_t>(bytes) / sizeof(Vertex));
-        glGetBufferSubData(GL_ARRAY_BUFFER, 0, bytes, vertices.data());
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        const std::vector<unsigned char> bytes = testsupport::bufferContents(vbo);
+        std::vector<Vertex> vertices(bytes.size() / sizeof(Vertex));
+        std::memcpy(vertices.data(), bytes.data(), vertices.size() * sizeof(Vertex));
         return vertices;
     }
 
@@ -145,9 +146,7 @@ TEST_F(GlyphRendererTest, EmptyFillMakesNoBatchAndKeepsThePreviousUpload) {
 
 TEST_F(GlyphRendererTest, SecondInitKeepsItsObjects) {
     renderer.init();
-    GLint bound = 0;
-    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &bound);
-    EXPECT_EQ(static_cast<GLuint>(bound), vbo);
+    EXPECT_EQ(testsupport::arrayBufferBinding(), vbo);
 }
 
 // Draws through the project's shaders into an offscreen 16 x 16 target.
@@ -155,11 +154,8 @@ class GlyphRendererDrawTest : public GlyphRendererTest {
 protected:
     void SetUp() override {
         GlyphRendererTest::SetUp();
-        program.compileFiles("Shaders/textureShading.vert", "Shaders/textureShading.frag");
-        program.bindAttribute("vertexPosition");
-        program.bindAttribute("vertexColor");
-        program.bindAttribute("vertexUV");
-        program.linkStages();
+        testsupport::buildSpriteProgram(program, "Shaders/textureShading.vert",
+                                        "Shaders/textureShading.frag");
 
         glGenTextures(1, &white);
         glBindTexture(GL_TEXTURE_2D, white);

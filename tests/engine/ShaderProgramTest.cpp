@@ -2,6 +2,7 @@
 #include "support/FatalExit.h"
 #include "support/GLContext.h"
 #include "support/ScratchDir.h"
+#include "support/SpriteProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -40,11 +41,8 @@ protected:
 
     // The game's way of building its program, from files written here.
     void build(ShaderProgram& program, const std::string& vertex, const std::string& fragment) {
-        program.compileFiles(dir.write("shader.vert", vertex), dir.write("shader.frag", fragment));
-        program.bindAttribute("vertexPosition");
-        program.bindAttribute("vertexColor");
-        program.bindAttribute("vertexUV");
-        program.linkStages();
+        testsupport::buildSpriteProgram(program, dir.write("shader.vert", vertex),
+                                        dir.write("shader.frag", fragment));
     }
 
     ScratchDir dir;
@@ -64,11 +62,8 @@ std::vector<bool> enabledArrays(int count) {
 TEST_F(ShaderProgramTest, ProjectShadersBuildAndReportOnlyTheirTwoLines) {
     ShaderProgram program;
     testing::internal::CaptureStdout();
-    program.compileFiles("Shaders/textureShading.vert", "Shaders/textureShading.frag");
-    program.bindAttribute("vertexPosition");
-    program.bindAttribute("vertexColor");
-    program.bindAttribute("vertexUV");
-    program.linkStages();
+    testsupport::buildSpriteProgram(program, "Shaders/textureShading.vert",
+                                    "Shaders/textureShading.frag");
     const std::string printed = testing::internal::GetCapturedStdout();
 
     const std::regex expected("Created program (\\d+), with vertex shader \\d+, and fragment "

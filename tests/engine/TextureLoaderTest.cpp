@@ -21,14 +21,8 @@
 namespace {
 
 using Bytes = std::vector<unsigned char>;
+using testsupport::processScratchDir;
 using Vantor::GLTexture;
-
-// One directory for the whole process. Being static, it is also removed when
-// a death-test child ends through exit(), which skips the stack.
-const testsupport::ScratchDir& scratch() {
-    static const testsupport::ScratchDir dir;
-    return dir;
-}
 
 std::string rgbaPng(std::uint32_t width, std::uint32_t height, const Bytes& pixels) {
     testsupport::PngImage image;
@@ -72,12 +66,10 @@ GLint boundTexture() {
 }
 
 // The perror line for `name` inside the scratch directory, then the fatal
-// frame. The directory's own name differs in the death-test child, which
-// makes its own, so only its parent is matched exactly.
+// frame.
 std::string perrorThenFatal(const std::string& name, int error, const std::string& message) {
-    const std::string parent = std::filesystem::path(scratch().root()).parent_path().string();
-    return "(^|\n)" + testsupport::escapeRegex(parent) + "/[^/\n]+/" +
-           testsupport::escapeRegex(name + ": " + std::strerror(error) + "\n") +
+    return "(^|\n)" + testsupport::ScratchDir::pattern(name) +
+           testsupport::escapeRegex(std::string(": ") + std::strerror(error) + "\n") +
            testsupport::fatalFrame(message);
 }
 
@@ -110,7 +102,7 @@ protected:
 
 TEST_F(TextureLoaderTest, OnePixelKeepsItsColour) {
     const Bytes pixel = {12, 34, 56, 255};
-    const std::string path = scratch().write("one.png", rgbaPng(1, 1, pixel));
+    const std::string path = processScratchDir().write("one.png", rgbaPng(1, 1, pixel));
 
     const GLTexture texture = load(path);
 
@@ -126,7 +118,7 @@ TEST_F(TextureLoaderTest, FilesTopRowIsTextureRowZero) {
     const Bytes bottom = {0, 0, 255, 255, 0, 0, 255, 255};
     Bytes file = top;
     file.insert(file.end(), bottom.begin(), bottom.end());
-    const std::string path = scratch().write("rows.png", rgbaPng(2, 2, file));
+    const std::string path = processScratchDir().write("rows.png", rgbaPng(2, 2, file));
 
     const GLTexture texture = load(path);
 
@@ -141,7 +133,7 @@ TEST_F(TextureLoaderTest, NonPowerOfTwoIsUploadedAtItsOwnSize) {
         file.insert(file.end(), {static_cast<unsigned char>(i * 16), static_cast<unsigned char>(i),
                                  static_cast<unsigned char>(255 - i), 255});
     }
-    const std::string path = scratch().write("npot.png", rgbaPng(3, 5, file));
+    const std::string path = processScratchDir().write("npot.png", rgbaPng(3, 5, file));
 
     const GLTexture texture = load(path);
 
@@ -153,7 +145,7 @@ TEST_F(TextureLoaderTest, NonPowerOfTwoIsUploadedAtItsOwnSize) {
 }
 
 TEST_F(TextureLoaderTest, SetsRepeatAndTrilinearAndUnbinds) {
-    const std::string path = scratch().write("params.png", rgbaPng(1, 1, {1, 2, 3, 4}));
+    const std::string path = processScratchDir().write("params.png", rgbaPng(1, 1, {1, 2, 3, 4}));
 
     const GLTexture texture = load(path);
 
@@ -172,7 +164,7 @@ TEST_F(TextureLoaderTest, GeneratesEveryMipmapLevel) {
     for (int i = 0; i < 4 * 2; ++i) {
         file.insert(file.end(), colour.begin(), colour.end());
     }
-    const std::string path = scratch().write("mips.png", rgbaPng(4, 2, file));
+    const std::string path = processScratchDir().write("mips.png", rgbaPng(4, 2, file));
 
     const GLTexture texture = load(path);
 
@@ -184,7 +176,7 @@ TEST_F(TextureLoaderTest, GeneratesEveryMipmapLevel) {
 }
 
 TEST_F(TextureLoaderTest, EveryLoadMakesANewTexture) {
-    const std::string path = scratch().write("twice.png", rgbaPng(1, 1, {9, 9, 9, 255}));
+    const std::string path = processScratchDir().write("twice.png", rgbaPng(1, 1, {9, 9, 9, 255}));
 
     const GLTexture first = load(path);
     const GLTexture second = load(path);
@@ -213,7 +205,7 @@ class TextureLoaderOpenFailureTest : public TextureLoaderTest,
 
 TEST_P(TextureLoaderOpenFailureTest, ReportsThePathThenEnds) {
     const OpenFailureCase c = GetParam();
-    const std::string path = scratch().path(c.file);
+    const std::string path = processScratchDir().path(c.file);
     if (c.makeDirectory) {
         std::filesystem::create_directories(path);
     }
@@ -247,7 +239,7 @@ class TextureLoaderDecodeFailureTest : public TextureLoaderTest,
 
 TEST_P(TextureLoaderDecodeFailureTest, EndsWithTheDecodersCode) {
     const DecodeFailureCase& c = GetParam();
-    const std::string path = scratch().write(std::string(c.name) + ".png", c.contents);
+    const std::string path = processScratchDir().write(std::string(c.name) + ".png", c.contents);
 
     EXPECT_FATAL(Vantor::TextureLoader::loadFile(path), DECODE_FAILED + std::to_string(c.code));
 }
@@ -287,7 +279,8 @@ protected:
 };
 
 TEST_P(TextureStoreTest, OnePathGivesOneRecord) {
-    const std::string path = scratch().write(fileName("same.png"), rgbaPng(2, 1, Bytes(8, 77)));
+    const std::string path =
+        processScratchDir().write(fileName("same.png"), rgbaPng(2, 1, Bytes(8, 77)));
 
     const GLTexture first = fetch(path);
     const GLTexture second = fetch(path);
@@ -302,10 +295,10 @@ TEST_P(TextureStoreTest, OnePathGivesOneRecord) {
 
 TEST_P(TextureStoreTest, KnownPathIsNotReadAgain) {
     const std::string name = fileName("once.png");
-    const std::string path = scratch().write(name, rgbaPng(1, 1, {5, 6, 7, 255}));
+    const std::string path = processScratchDir().write(name, rgbaPng(1, 1, {5, 6, 7, 255}));
     const GLTexture first = fetch(path);
 
-    scratch().write(name, "no longer a PNG");
+    processScratchDir().write(name, "no longer a PNG");
     const GLTexture second = fetch(path);
 
     EXPECT_EQ(second.id, first.id);
@@ -313,8 +306,8 @@ TEST_P(TextureStoreTest, KnownPathIsNotReadAgain) {
 
 TEST_P(TextureStoreTest, TwoNamesForOneFileAreTwoTextures) {
     const std::string name = fileName("x.png");
-    const std::string path = scratch().write(name, rgbaPng(1, 1, {1, 1, 1, 255}));
-    const std::string sameFile = scratch().root() + "/./" + name;
+    const std::string path = processScratchDir().write(name, rgbaPng(1, 1, {1, 1, 1, 255}));
+    const std::string sameFile = processScratchDir().root() + "/./" + name;
 
     const GLTexture plain = fetch(path);
     const GLTexture dotted = fetch(sameFile);
@@ -326,7 +319,7 @@ TEST_P(TextureStoreTest, TwoNamesForOneFileAreTwoTextures) {
 
 TEST_P(TextureStoreTest, MissingFileEndsWithTheLoadersMessages) {
     const std::string name = fileName("absent.png");
-    const std::string path = scratch().path(name);
+    const std::string path = processScratchDir().path(name);
 
     EXPECT_FATAL_MATCHING(fetch(path), perrorThenFatal(name, ENOENT, OPEN_FAILED));
 }

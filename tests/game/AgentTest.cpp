@@ -27,10 +27,6 @@ std::unique_ptr<Human> humanAt(glm::vec2 position, float speed = 0.0f) {
     return human;
 }
 
-glm::vec2 centreOf(const Agent& agent) {
-    return agent.getPosition() + glm::vec2(AGENT_HALF_SIZE, AGENT_HALF_SIZE);
-}
-
 // A room with one brick tile in column 5, row 4: its centre is (352, 288).
 std::vector<std::string> roomWithPillar() {
     std::vector<std::string> rows = walledRoom(12, 10);
@@ -89,7 +85,7 @@ TEST(AgentWalls, PushedOutOfTheRightTileLeavesTheCentre62Away) {
     const std::vector<std::string> rows = roomWithPillar();
     auto agent = zombieAt({265, 236});
     ASSERT_TRUE(agent->pushOutOfWalls(rows));
-    EXPECT_FLOAT_EQ(352.0f - centreOf(*agent).x, 62.0f);
+    EXPECT_FLOAT_EQ(352.0f - agent->getCentre().x, 62.0f);
     // Its right edge now lies on the tile's edge, which still counts as the
     // tile, but at a depth of 0: a second call moves it no further.
     const glm::vec2 resolved = agent->getPosition();
@@ -122,7 +118,8 @@ TEST(AgentContact, SeparateFrom) {
         EXPECT_TRUE(near(self->getPosition(), start + c.thisMoves)) << c.what;
         EXPECT_TRUE(near(other->getPosition(), start + c.offset - c.thisMoves)) << c.what;
         if (c.overlapped) {
-            EXPECT_NEAR(glm::length(centreOf(*self) - centreOf(*other)), 60.0f, 1e-4f) << c.what;
+            EXPECT_NEAR(glm::length(self->getCentre() - other->getCentre()), 60.0f, 1e-4f)
+                << c.what;
         }
     }
 }
@@ -204,7 +201,7 @@ TEST(HumanWandering, StaysFiniteAndInsideAClosedRoom) {
     auto human = humanAt({150, 150}, 3.0f);
     for (int frame = 0; frame < 5000; ++frame) {
         human->update(rows, humans, zombies);
-        const glm::vec2 centre = centreOf(*human);
+        const glm::vec2 centre = human->getCentre();
         ASSERT_TRUE(isFinite(centre) && isFinite(human->getDirection())) << "update " << frame;
         ASSERT_TRUE(centre.x > 64 && centre.x < 320 && centre.y > 64 && centre.y < 320)
             << "update " << frame << ": centre " << ::testing::PrintToString(centre);

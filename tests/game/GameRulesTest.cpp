@@ -255,11 +255,9 @@ TEST_F(GameRules, VictoryIsDeclaredAtTheStartOfTheFrameAfterTheLastZombieDies) {
 
     for (const Agent* target : {static_cast<const Agent*>(world.zombies()[0]),
                                 static_cast<const Agent*>(world.zombies()[1])}) {
-        world.bullets().emplace_back(target->getPosition() + glm::vec2(AGENT_HALF_SIZE),
-                                     glm::vec2(1, 0), 0.0f, 90.0f);
+        world.bullets().emplace_back(target->getCentre(), glm::vec2(1, 0), 0.0f, 90.0f);
     }
-    world.bullets().emplace_back(shot->getPosition() + glm::vec2(AGENT_HALF_SIZE), glm::vec2(1, 0),
-                                 0.0f, 35.0f);
+    world.bullets().emplace_back(shot->getCentre(), glm::vec2(1, 0), 0.0f, 35.0f);
     world.stepBullets();
     world.stepPotions();
     ASSERT_TRUE(world.zombies().empty()) << "the frame that kills the last zombie runs to its end";

@@ -15,7 +15,12 @@ std::vector<std::string> walledRoom(int width, int height) {
 
 std::string levelFile(unsigned int humans, const std::vector<std::string>& rows,
                       const std::string& eol) {
-    std::string text = "Humans: " + std::to_string(humans) + eol;
+    return levelFileWithHeader("Humans: " + std::to_string(humans), rows, eol);
+}
+
+std::string levelFileWithHeader(const std::string& header, const std::vector<std::string>& rows,
+                                const std::string& eol) {
+    std::string text = header + eol;
     for (const std::string& row : rows) {
         text += row + eol;
     }

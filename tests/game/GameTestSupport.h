@@ -35,6 +35,10 @@ std::vector<std::string> walledRoom(int width, int height);
 std::string levelFile(unsigned int humans, const std::vector<std::string>& rows,
                       const std::string& eol = "\n");
 
+// The same with a header line of the test's own, well formed or not.
+std::string levelFileWithHeader(const std::string& header, const std::vector<std::string>& rows,
+                                const std::string& eol = "\n");
+
 ::testing::AssertionResult near(glm::vec2 actual, glm::vec2 expected, float tolerance = 1e-4f);
 
 bool isFinite(glm::vec2 v);

@@ -14,7 +14,9 @@
 #include <vector>
 
 using gametest::levelFile;
+using gametest::levelFileWithHeader;
 using gametest::walledRoom;
+using testsupport::processScratchDir;
 using testsupport::ScratchDir;
 
 namespace {
@@ -31,14 +33,6 @@ protected:
 
     ScratchDir dir;
 };
-
-std::string withRows(const std::string& header, const std::vector<std::string>& rows) {
-    std::string text = header + "\n";
-    for (const std::string& row : rows) {
-        text += row + "\n";
-    }
-    return text;
-}
 
 const std::vector<std::string> ROOM = walledRoom(4, 4);
 
@@ -129,15 +123,15 @@ TEST_F(LevelTest, AcceptsEverythingUpToTheLimits) {
     };
     // The header line may run on: spaces after the count bring the file to the limit.
     const std::string header = "Humans: 3";
-    const std::string small = withRows(header, ROOM);
+    const std::string small = levelFileWithHeader(header, ROOM);
     const std::string fourMiB =
         header + std::string(FOUR_MIB - small.size(), ' ') + small.substr(header.size());
 
     const std::vector<Case> cases = {
-        {"no humans", withRows("Humans: 0", ROOM), 0, 4, 4},
-        {"the ceiling of 10000 humans", withRows("Humans: 10000", ROOM), 10000, 4, 4},
-        {"words after the count", withRows("Humans: 7 and more words", ROOM), 7, 4, 4},
-        {"leading zeros", withRows("Humans: 00012", ROOM), 12, 4, 4},
+        {"no humans", levelFileWithHeader("Humans: 0", ROOM), 0, 4, 4},
+        {"the ceiling of 10000 humans", levelFileWithHeader("Humans: 10000", ROOM), 10000, 4, 4},
+        {"words after the count", levelFileWithHeader("Humans: 7 and more words", ROOM), 7, 4, 4},
+        {"leading zeros", levelFileWithHeader("Humans: 00012", ROOM), 12, 4, 4},
         {"1024 rows", levelFile(1, walledRoom(4, 1024)), 1, 4, 1024},
         {"rows of 1024", levelFile(1, walledRoom(1024, 4)), 1, 1024, 4},
         {"a file of exactly 4 MiB", fourMiB, 3, 4, 4},
@@ -168,13 +162,6 @@ void PrintTo(const Refusal& refusal, std::ostream* os) {
     *os << refusal.name;
 }
 
-// One directory for the process: being static, it is removed also when a
-// death-test child ends through exit().
-const ScratchDir& refusalDir() {
-    static const ScratchDir dir;
-    return dir;
-}
-
 std::string countProblem(const std::string& token) {
     return "the number of humans must be a whole number from 0 to 10000, not \"" + token + "\"";
 }
@@ -186,31 +173,36 @@ std::vector<Refusal> refusals() {
         {"Missing", Source::Missing, "", ""},
         {"Directory", Source::Directory, "", ""},
         {"Empty", Source::File, "", "the first line must hold a label and the number of humans"},
-        {"NoCount", Source::File, withRows("Humans:", ROOM),
+        {"NoCount", Source::File, levelFileWithHeader("Humans:", ROOM),
          "the first line must hold a label and the number of humans"},
-        {"WordCount", Source::File, withRows("Humans: many", ROOM), countProblem("many")},
-        {"NegativeCount", Source::File, withRows("Humans: -5", ROOM), countProblem("-5")},
-        {"SignedCount", Source::File, withRows("Humans: +5", ROOM), countProblem("+5")},
-        {"CountPastTheCeiling", Source::File, withRows("Humans: 10001", ROOM),
+        {"WordCount", Source::File, levelFileWithHeader("Humans: many", ROOM),
+         countProblem("many")},
+        {"NegativeCount", Source::File, levelFileWithHeader("Humans: -5", ROOM),
+         countProblem("-5")},
+        {"SignedCount", Source::File, levelFileWithHeader("Humans: +5", ROOM), countProblem("+5")},
+        {"CountPastTheCeiling", Source::File, levelFileWithHeader("Humans: 10001", ROOM),
          countProblem("10001")},
-        {"CountThatWouldWrap", Source::File, withRows("Humans: 4294967301", ROOM),
+        {"CountThatWouldWrap", Source::File, levelFileWithHeader("Humans: 4294967301", ROOM),
          countProblem("4294967301")},
         // The count is shown as at most 20 printable bytes.
-        {"CountOfManyDigits", Source::File, withRows("Humans: " + std::string(100000, '9'), ROOM),
+        {"CountOfManyDigits", Source::File,
+         levelFileWithHeader("Humans: " + std::string(100000, '9'), ROOM),
          countProblem(std::string(20, '9') + "...")},
-        {"NulInTheCount", Source::File, withRows(std::string("Humans: 3\0", 10), ROOM),
+        {"NulInTheCount", Source::File, levelFileWithHeader(std::string("Humans: 3\0", 10), ROOM),
          countProblem("3\\x00")},
-        {"ThreeRows", Source::File, withRows("Humans: 1", {"BBBB", "B..B", "BBBB"}),
+        {"ThreeRows", Source::File, levelFileWithHeader("Humans: 1", {"BBBB", "B..B", "BBBB"}),
          "it has 3 map rows; it needs at least 4"},
         {"NoRows", Source::File, "Humans: 1\n", "it has 0 map rows; it needs at least 4"},
-        {"ShortFirstRow", Source::File, withRows("Humans: 1", {"BBB", "B..B", "B..B", "BBBB"}),
+        {"ShortFirstRow", Source::File,
+         levelFileWithHeader("Humans: 1", {"BBB", "B..B", "B..B", "BBBB"}),
          "its first map row has 3 tiles; it needs at least 4"},
-        {"TooManyRows", Source::File, withRows("Humans: 1", std::vector<std::string>(1025, "B..B")),
+        {"TooManyRows", Source::File,
+         levelFileWithHeader("Humans: 1", std::vector<std::string>(1025, "B..B")),
          "it has more than 1024 map rows"},
-        {"TooLongARow", Source::File, withRows("Humans: 1", longRow),
+        {"TooLongARow", Source::File, levelFileWithHeader("Humans: 1", longRow),
          "a map row is longer than 1024 tiles"},
         {"FloorOnlyInRowAndColumnZero", Source::File,
-         withRows("Humans: 1", {"....", ".BBB", ".BBB", ".BBB"}),
+         levelFileWithHeader("Humans: 1", {"....", ".BBB", ".BBB", ".BBB"}),
          "it has no floor tile where a potion could lie"},
         {"LargerThan4MiB", Source::File, "Humans: 1" + std::string(FOUR_MIB - 9, ' ') + "\n",
          "the file is larger than 4 MiB"},
@@ -225,11 +217,11 @@ TEST_P(LevelRefusal, EndsTheProcessNamingFileAndProblem) {
     const Refusal& refusal = GetParam();
     const std::string name = std::string(refusal.name) + ".txt";
     if (refusal.source == Source::File) {
-        refusalDir().write(name, refusal.contents);
+        processScratchDir().write(name, refusal.contents);
     } else if (refusal.source == Source::Directory) {
-        refusalDir().write(name + "/inside", "x");
+        processScratchDir().write(name + "/inside", "x");
     }
-    const std::string path = refusalDir().path(name);
+    const std::string path = processScratchDir().path(name);
     const std::string message = refusal.problem.empty()
                                     ? "Failed to open level: " + ScratchDir::pattern(name)
                                     : "Invalid level " + ScratchDir::pattern(name) +

@@ -46,10 +46,6 @@ struct Rig {
         }
     }
 
-    glm::vec2 centre() const {
-        return player.getPosition() + glm::vec2(AGENT_HALF_SIZE, AGENT_HALF_SIZE);
-    }
-
     std::vector<std::string> rows = gametest::walledRoom(12, 10);
     std::vector<Human*> humans;
     std::vector<Zombie*> zombies;
@@ -147,7 +143,7 @@ TEST(PlayerFiring, MagnumFiresOnThe22ndHeldUpdateFromTheMovedCentre) {
     rig.frames(1);
     ASSERT_EQ(rig.bullets.size(), 1u);
     const Bullet& shot = rig.bullets[0];
-    EXPECT_EQ(shot.getPosition(), rig.centre()) << "this frame's centre, after moving";
+    EXPECT_EQ(shot.getPosition(), rig.player.getCentre()) << "this frame's centre, after moving";
     EXPECT_EQ(shot.getDamage(), 30.0f);
     EXPECT_LE(degreesBetween(shot.getDirection(), {1, 0}), 5.0f + 0.01f);
 
@@ -174,12 +170,12 @@ TEST(PlayerFiring, AimOnTheOwnCentreCountsFramesButFiresNothing) {
     Rig rig;
     rig.equip();
     rig.press(LEFT_BUTTON);
-    rig.aimAt(rig.centre());
+    rig.aimAt(rig.player.getCentre());
     rig.frames(21);
     EXPECT_TRUE(rig.bullets.empty());
     EXPECT_TRUE(isFinite(rig.player.getPosition()));
 
-    rig.aimAt(rig.centre() + glm::vec2(0, 100));
+    rig.aimAt(rig.player.getCentre() + glm::vec2(0, 100));
     rig.frames(1);
     ASSERT_EQ(rig.bullets.size(), 1u) << "the 21 frames counted towards the Magnum's 22";
     EXPECT_TRUE(isFinite(rig.bullets[0].getDirection()));

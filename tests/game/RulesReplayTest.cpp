@@ -68,14 +68,10 @@ protected:
         std::uniform_real_distribution<float> x(64.0f, (level.getWidth() - 2) * TILE_SIZE);
         std::uniform_real_distribution<float> y(64.0f, (level.getHeight() - 2) * TILE_SIZE);
         for (int i = 0; i < EXTRA_HUMANS; ++i) {
-            auto* human = new Human;
-            human->init(SPEED_HUMAN, floorSpot(random, x, y));
-            world.humans().push_back(human);
+            world.addHuman(floorSpot(random, x, y), SPEED_HUMAN);
         }
         for (int i = 0; i < EXTRA_ZOMBIES; ++i) {
-            auto* zombie = new Zombie;
-            zombie->init(SPEED_ZOMBIE, floorSpot(random, x, y));
-            world.zombies().push_back(zombie);
+            world.addZombie(floorSpot(random, x, y), SPEED_ZOMBIE);
         }
     }
 
@@ -100,12 +96,6 @@ protected:
             }
         }
         return false;
-    }
-
-    void placePlayer(glm::vec2 position) {
-        Player* player = world.player();
-        player->init(player->getSpeed(), position, &world.input(), &world.camera(),
-                     &world.bullets());
     }
 
     glm::vec2 floorSpot(std::mt19937& random, std::uniform_real_distribution<float>& x,
@@ -133,9 +123,9 @@ protected:
         const glm::vec2 visit = world.potions()[which].getPosition() - glm::vec2(AGENT_HALF_SIZE);
         if (frame % VISIT_EVERY == 0 && !zombieNear(visit)) {
             // Onto a potion for one frame, to collect it and fire a shot.
-            placePlayer(visit);
+            world.placePlayer(visit);
         } else {
-            placePlayer(OUT_OF_REACH);
+            world.placePlayer(OUT_OF_REACH);
         }
         addBullets();
         world.stepAgents();

@@ -1,6 +1,5 @@
 #include "ScratchWorld.h"
 
-#include "game/TimeSeed.h"
 #include "support/GLContext.h"
 #include "support/ScratchDir.h"
 
@@ -22,8 +21,7 @@ const char* const DEFAULT_LEVEL = "Humans: 3\n"
 
 void populateFrom(GameInspector& world, const std::string& levelText) {
     namespace fs = std::filesystem;
-    // Static, so that it is removed also when a death-test child ends through exit().
-    static const testsupport::ScratchDir scratch;
+    const testsupport::ScratchDir& scratch = testsupport::processScratchDir();
     static int worlds = 0;
     const std::string name = "world" + std::to_string(++worlds);
     scratch.write(name + "/Levels/level1.txt", levelText);
@@ -37,31 +35,7 @@ void populateFrom(GameInspector& world, const std::string& levelText) {
 
 void ScratchWorld::SetUp() {
     testsupport::ensureGLContext();
-    pinTimeSeed(SEED);
     populateFrom(world, DEFAULT_LEVEL);
-}
-
-void ScratchWorld::TearDown() {
-    unpinTimeSeed();
-}
-
-Human* ScratchWorld::addHuman(glm::vec2 position) {
-    auto* human = new Human;
-    human->init(0.0f, position);
-    world.humans().push_back(human);
-    return human;
-}
-
-Zombie* ScratchWorld::addZombie(glm::vec2 position) {
-    auto* zombie = new Zombie;
-    zombie->init(0.0f, position);
-    world.zombies().push_back(zombie);
-    return zombie;
-}
-
-void ScratchWorld::placePlayer(glm::vec2 position) {
-    world.player()->init(world.player()->getSpeed(), position, &world.input(), &world.camera(),
-                         &world.bullets());
 }
 
 } // namespace gametest

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "GameTestSupport.h"
+
 #include "game/Game.h"
 #include "support/GameInspector.h"
 
@@ -26,14 +28,14 @@ protected:
     static constexpr std::uint32_t SEED = 1700000000;
 
     void SetUp() override;
-    void TearDown() override;
 
     void clearAgents() { world.clearAgents(); }
     // Standing still (speed 0) unless told otherwise.
-    Human* addHuman(glm::vec2 position);
-    Zombie* addZombie(glm::vec2 position);
-    void placePlayer(glm::vec2 position);
+    Human* addHuman(glm::vec2 position) { return world.addHuman(position, 0.0f); }
+    Zombie* addZombie(glm::vec2 position) { return world.addZombie(position, 0.0f); }
+    void placePlayer(glm::vec2 position) { world.placePlayer(position); }
 
+    PinnedSeed seed{SEED};
     Game game;
     GameInspector world{game};
 };

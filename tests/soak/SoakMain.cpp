@@ -111,10 +111,6 @@ long residentKib() {
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-glm::vec2 centre(const Agent* agent) {
-    return agent->getPosition() + glm::vec2(AGENT_HALF_SIZE);
-}
-
 // Errors reported through the debug output, where the driver offers it, in
 // addition to glGetError after every frame.
 int debugErrors = 0;
@@ -217,21 +213,21 @@ private:
         const Human* player = game.player();
         const Zombie* nearest = nullptr;
         for (const Zombie* zombie : game.zombies()) {
-            if (nearest == nullptr || glm::length(centre(zombie) - centre(player)) <
-                                          glm::length(centre(nearest) - centre(player))) {
+            if (nearest == nullptr || glm::length(zombie->getCentre() - player->getCentre()) <
+                                          glm::length(nearest->getCentre() - player->getCentre())) {
                 nearest = zombie;
             }
         }
         if (nearest == nullptr) {
             return mouse;
         }
-        const glm::vec2 pixel = game.camera().getZoom() * centre(nearest) +
+        const glm::vec2 pixel = game.camera().getZoom() * nearest->getCentre() +
                                 glm::vec2(WINDOW_WIDTH / 2, WINDOW_HEIGHT / 2) - camera;
         return glm::vec2(pixel.x, WINDOW_HEIGHT - pixel.y);
     }
 
     glm::vec2 farthestZombieStart() {
-        const glm::vec2 player = centre(game.player());
+        const glm::vec2 player = game.player()->getCentre();
         glm::vec2 best(0.0f);
         float bestDistance = -1.0f;
         for (const glm::ivec2& start : game.level().getZombieStarts()) {
@@ -247,9 +243,9 @@ private:
 
     void keepTheRoundGoing() {
         std::vector<Zombie*>& zombies = game.zombies();
-        const glm::vec2 player = centre(game.player());
+        const glm::vec2 player = game.player()->getCentre();
         for (Zombie*& zombie : zombies) {
-            if (glm::length(centre(zombie) - player) < GUARD_DISTANCE) {
+            if (glm::length(zombie->getCentre() - player) < GUARD_DISTANCE) {
                 delete zombie;
                 zombie = new Zombie;
                 zombie->init(SPEED_ZOMBIE, farthestZombieStart());
@@ -257,8 +253,7 @@ private:
             }
         }
         if (zombies.empty()) {
-            zombies.push_back(new Zombie);
-            zombies.back()->init(SPEED_ZOMBIE, farthestZombieStart());
+            game.addZombie(farthestZombieStart(), SPEED_ZOMBIE);
             ++raised;
         }
     }

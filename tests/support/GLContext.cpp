@@ -33,4 +33,14 @@ unsigned arrayBufferBinding() {
     return static_cast<unsigned>(bound);
 }
 
+std::vector<unsigned char> bufferContents(unsigned buffer) {
+    GLint bytes = 0;
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &bytes);
+    std::vector<unsigned char> contents(static_cast<std::size_t>(bytes));
+    glGetBufferSubData(GL_ARRAY_BUFFER, 0, bytes, contents.data());
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    return contents;
+}
+
 } // namespace testsupport

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 namespace testsupport {
 
 // A real GL context on a hidden 64 x 64 window, created once per process
@@ -10,5 +12,8 @@ void ensureGLContext();
 // buffer bound there: that is how a test finds it to read back what end()
 // uploaded.
 unsigned arrayBufferBinding();
+
+// Every byte a buffer object holds, read back from the GL.
+std::vector<unsigned char> bufferContents(unsigned buffer);
 
 } // namespace testsupport

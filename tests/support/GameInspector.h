@@ -43,6 +43,27 @@ public:
     Vantor::OrthoCamera& camera() { return game.camera; }
     const Vantor::GlyphRenderer& worldBatch() const { return game.worldBatch; }
 
+    // Puts the player at `position`, keeping its speed and its ties to the
+    // game's input, camera and bullets.
+    void placePlayer(glm::vec2 position) {
+        game.player->init(game.player->getSpeed(), position, &game.input, &game.camera,
+                          &game.bullets);
+    }
+
+    Human* addHuman(glm::vec2 position, float speed) {
+        auto* human = new Human;
+        human->init(speed, position);
+        game.humans.push_back(human);
+        return human;
+    }
+
+    Zombie* addZombie(glm::vec2 position, float speed) {
+        auto* zombie = new Zombie;
+        zombie->init(speed, position);
+        game.zombies.push_back(zombie);
+        return zombie;
+    }
+
     // Deletes every human but the player, and every zombie, so that a test or
     // benchmark can put in a world of its own.
     void clearAgents() {

@@ -38,6 +38,11 @@ std::string ScratchDir::write(const std::string& name, const std::string& conten
     return file.string();
 }
 
+const ScratchDir& processScratchDir() {
+    static const ScratchDir dir;
+    return dir;
+}
+
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -28,6 +28,10 @@ private:
     std::string dir;
 };
 
+// One directory for the whole process. Being static, it is also removed
+// when a death-test child ends through exit(), which skips the stack.
+const ScratchDir& processScratchDir();
+
 // Reads a file whole, for comparing with what a test wrote.
 std::string readFile(const std::string& path);
 
