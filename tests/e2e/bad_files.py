@@ -13,12 +13,9 @@ List them: python3 tests/e2e/bad_files.py --list
 
 import os
 import struct
-import sys
-import unittest
 import zlib
 
-from harness import GameTestCase, fatal_frame_pattern
-from scenarios import PLAYER_CENTRE_Y, is_player_blue
+from harness import PLAYER_CENTRE_Y, GameTestCase, fatal_frame_pattern, is_player_blue, main
 
 LEVEL = "Levels/level1.txt"
 VERTEX = "Shaders/textureShading.vert"
@@ -383,8 +380,4 @@ for _name, (_setup, _expected) in CASES.items():
 
 
 if __name__ == "__main__":
-    if sys.argv[1:] == ["--list"]:
-        for name in unittest.TestLoader().getTestCaseNames(BadFiles):
-            print(name[len("test_"):])
-        sys.exit(0)
-    unittest.main()
+    main(BadFiles)

@@ -12,6 +12,7 @@ import os
 import shutil
 import struct
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
@@ -30,6 +31,33 @@ WINDOW_WIDTH = 1024
 WINDOW_HEIGHT = 768
 FATAL_HEADER = "Fatal error(probably due to a LOLCAT):"
 PROMPT = "\nPress the enter key to quit..."
+PLAYER_CENTRE_Y = 354  # window y of the player's centre: 768 - (384 + 30)
+
+
+def is_player_blue(r, g, b):
+    return b > 100 and r < 60 and g < 60
+
+
+def wait_until(condition, timeout):
+    """Polls `condition` until it gives something true and returns that, or
+    None once `timeout` seconds (stretched by TIMEOUT_SCALE) have passed."""
+    deadline = time.time() + timeout * TIMEOUT_SCALE
+    while True:
+        result = condition()
+        if result:
+            return result
+        if time.time() >= deadline:
+            return None
+        time.sleep(0.05)
+
+
+def main(case_class):
+    """Runs a module's cases as unittest does; with --list, prints their names."""
+    if sys.argv[1:] == ["--list"]:
+        for name in unittest.TestLoader().getTestCaseNames(case_class):
+            print(name[len("test_"):])
+        sys.exit(0)
+    unittest.main(module=sys.modules[case_class.__module__])
 
 
 class VirtualDisplay:
@@ -126,6 +154,9 @@ def _xlib():
     x11 = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11"))
     x11.XSetErrorHandler.argtypes = [_X_ERROR_HANDLER]
     x11.XSetErrorHandler(_ignore_x_error)
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
     return x11
 
 
@@ -135,13 +166,10 @@ class WindowGone(Exception):
 
 def _grab(display_name, window, width, height):
     x11 = _xlib()
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
     x11.XGetImage.restype = ctypes.POINTER(_XImage)
     x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
                               ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
     x11.XFree.argtypes = [ctypes.c_void_p]
-    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
     display = x11.XOpenDisplay(display_name.encode())
     if not display:
         raise RuntimeError("cannot open display " + display_name)
@@ -238,15 +266,20 @@ class GameRun:
             self._stop()
         return self
 
-    def _launch(self):
-        self.display = VirtualDisplay()
+    def _display_env(self):
+        """The environment of a client of this run's X server alone."""
         env = dict(os.environ, DISPLAY=self.display.name)
         env.pop("XAUTHORITY", None)
+        return env
+
+    def _launch(self):
+        self.display = VirtualDisplay()
         self._out = open(self.path("stdout.txt"), "w+")
         self._err = open(self.path("stderr.txt"), "w+")
         # Closed standard input: fatal endings must not wait for Enter.
         stdin = subprocess.PIPE if self.stdin_open else subprocess.DEVNULL
-        self.process = subprocess.Popen([EXECUTABLE], cwd=self.workdir, env=env, stdin=stdin,
+        self.process = subprocess.Popen([EXECUTABLE], cwd=self.workdir, env=self._display_env(),
+                                        stdin=stdin,
                                         stdout=self._out, stderr=self._err)
 
     def _missed_the_display(self):
@@ -268,6 +301,8 @@ class GameRun:
         return ended is not None
 
     def _stop(self):
+        if self.process is None:
+            return
         if self.process.poll() is None:
             self.process.kill()
         self.process.wait()
@@ -278,9 +313,7 @@ class GameRun:
         self._err.close()
 
     def xdotool(self, *args):
-        env = dict(os.environ, DISPLAY=self.display.name)
-        env.pop("XAUTHORITY", None)
-        result = subprocess.run(["xdotool"] + [str(a) for a in args], env=env,
+        result = subprocess.run(["xdotool"] + [str(a) for a in args], env=self._display_env(),
                                 capture_output=True, text=True, timeout=30)
         return result.stdout.strip()
 
@@ -323,11 +356,6 @@ class GameRun:
     def move_mouse(self, x, y):
         self.xdotool("mousemove", "--window", self.window, x, y)
         time.sleep(0.05)
-
-    def hold_button(self, seconds, button=1):
-        self.xdotool("mousedown", button)
-        time.sleep(seconds)
-        self.xdotool("mouseup", button)
 
     def screenshot(self):
         return _grab(self.display.name, self.window, WINDOW_WIDTH, WINDOW_HEIGHT)
@@ -396,16 +424,7 @@ class GameRun:
                     shutil.copy(self.path(name), keep)
             with open(os.path.join(keep, "status.txt"), "w") as f:
                 f.write("exit status: %s\n" % (self.process.poll() if self.process else None))
-        if self.process and self.process.poll() is None:
-            self.process.kill()
-            self.process.wait()
-        if self.process and self.process.stdin:
-            self.process.stdin.close()
-        if self.display:
-            self.display.close()
-        for f in (getattr(self, "_out", None), getattr(self, "_err", None)):
-            if f:
-                f.close()
+        self._stop()
         shutil.rmtree(self.workdir, ignore_errors=True)
 
 
@@ -442,14 +461,11 @@ def _request_close(display_name, window):
     """Sends the window manager's close request (WM_DELETE_WINDOW), as a
     desktop does when the window's close button is pressed."""
     x11 = _xlib()
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
     x11.XInternAtom.restype = ctypes.c_ulong
     x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
     x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
                                ctypes.POINTER(_XEvent)]
     x11.XFlush.argtypes = [ctypes.c_void_p]
-    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
     display = x11.XOpenDisplay(display_name.encode())
     event = _XEvent()
     client_message = 33

@@ -5,19 +5,12 @@ List them: python3 tests/e2e/scenarios.py --list
 """
 
 import re
-import sys
 import time
-import unittest
 
-from harness import (FATAL_HEADER, PROMPT, GameTestCase, WindowGone, fatal_frame_pattern,
-                     world_to_window)
+from harness import (FATAL_HEADER, PLAYER_CENTRE_Y, PROMPT, GameTestCase, WindowGone,
+                     fatal_frame_pattern, is_player_blue, main, wait_until, world_to_window)
 
-PLAYER_CENTRE_Y = 354  # window y of the player's centre: 768 - (384 + 30)
 VICTORY_MESSAGE = "runtimerror fake derp I just want to quit mkay"
-
-
-def is_player_blue(r, g, b):
-    return b > 100 and r < 60 and g < 60
 
 
 def is_floor_grey(r, g, b):
@@ -94,9 +87,7 @@ class Scenarios(GameTestCase):
 
     def test_fatal_frame_waits_for_enter(self):
         game = self.start_game(level="no_zombies.txt", stdin_open=True).start()
-        deadline = time.time() + 20
-        while not game.read_stdout().endswith(PROMPT) and time.time() < deadline:
-            time.sleep(0.05)
+        wait_until(lambda: game.read_stdout().endswith(PROMPT), 20)
         self.assertTrue(game.read_stdout().endswith(PROMPT), game.output())
         time.sleep(0.5)
         self.assertIsNone(game.process.poll(), "ended without waiting for Enter")
@@ -137,11 +128,12 @@ class Scenarios(GameTestCase):
             game = self.start_game(level="infection.txt").start().wait_for_window()
             game.hold(["e"], 0.35)
             try:
-                deadline = time.time() + 15
-                shot = game.screenshot()
-                while time.time() < deadline and shot.count(is_human_magenta) > 100:
-                    time.sleep(0.05)
+
+                def human_caught():
                     shot = game.screenshot()
+                    return shot if shot.count(is_human_magenta) <= 100 else None
+
+                shot = wait_until(human_caught, 15) or game.screenshot()
                 player = shot.centroid(is_player_blue)
                 game.move_mouse(int(player[0]) + 300, int(player[1]))
                 self.play_until_over(game, 10)
@@ -182,15 +174,14 @@ class Scenarios(GameTestCase):
         """Holds `key` until a screenshot satisfies `seen` and returns that
         screenshot, or None after `timeout` seconds. How many frames a hold
         spans depends on the machine's load, so the picture decides."""
+
+        def seen_shot():
+            shot = game.screenshot()
+            return shot if seen(shot) else None
+
         game.xdotool("keydown", key)
         try:
-            deadline = time.time() + timeout
-            while time.time() < deadline:
-                shot = game.screenshot()
-                if seen(shot):
-                    return shot
-                time.sleep(0.05)
-            return None
+            return wait_until(seen_shot, timeout)
         finally:
             game.xdotool("keyup", key)
 
@@ -272,8 +263,4 @@ class Scenarios(GameTestCase):
 
 
 if __name__ == "__main__":
-    if sys.argv[1:] == ["--list"]:
-        for name in unittest.TestLoader().getTestCaseNames(Scenarios):
-            print(name[len("test_"):])
-        sys.exit(0)
-    unittest.main()
+    main(Scenarios)
