@@ -12,6 +12,7 @@
 
 namespace {
 
+using testsupport::makePngImage;
 using testsupport::PngImage;
 using Bytes = std::vector<unsigned char>;
 using Samples = std::vector<std::uint16_t>;
@@ -28,17 +29,6 @@ Decoded decode(const std::string& png) {
     result.code = Vantor::decodePNG(result.rgba, result.width, result.height,
                                     reinterpret_cast<const unsigned char*>(png.data()), png.size());
     return result;
-}
-
-PngImage makeImage(int colourType, int bitDepth, std::uint32_t width, std::uint32_t height,
-                   Samples samples) {
-    PngImage image;
-    image.colourType = colourType;
-    image.bitDepth = bitDepth;
-    image.width = width;
-    image.height = height;
-    image.samples = std::move(samples);
-    return image;
 }
 
 // Distinct values that vary along both axes, so a pixel landing in the wrong
@@ -256,7 +246,7 @@ class PngConversionTest : public ::testing::TestWithParam<std::tuple<ConversionC
 
 TEST_P(PngConversionTest, DecodesToExactRgba) {
     const auto& [c, interlaced] = GetParam();
-    PngImage image = makeImage(c.colourType, c.bitDepth, c.width, c.height, c.samples);
+    PngImage image = makePngImage(c.colourType, c.bitDepth, c.width, c.height, c.samples);
     image.palette = c.palette;
     image.trns = c.trns;
     image.interlaced = interlaced;
@@ -294,7 +284,7 @@ class PngSizeTest : public ::testing::TestWithParam<SizeCase> {};
 TEST_P(PngSizeTest, ReportsSizeAndKeepsRowsTopFirst) {
     const SizeCase size = GetParam();
     const PngImage image =
-        makeImage(PNG_RGBA, 8, size.width, size.height, pattern(size.width, size.height, 4, 8));
+        makePngImage(PNG_RGBA, 8, size.width, size.height, pattern(size.width, size.height, 4, 8));
 
     const Decoded decoded = decode(testsupport::encodePng(image));
 
@@ -315,7 +305,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PngSizeTest,
 TEST(PngDecoderTest, TopRowComesFirst) {
     // One red row above one blue row.
     const PngImage image =
-        makeImage(PNG_RGB, 8, 2, 2, {255, 0, 0, 255, 0, 0, 0, 0, 255, 0, 0, 255});
+        makePngImage(PNG_RGB, 8, 2, 2, {255, 0, 0, 255, 0, 0, 0, 0, 255, 0, 0, 255});
 
     const Decoded decoded = decode(testsupport::encodePng(image));
 
@@ -343,8 +333,8 @@ class PngInterlaceTest : public ::testing::TestWithParam<InterlaceCase> {};
 TEST_P(PngInterlaceTest, GivesTheSamePixelsAsProgressive) {
     const InterlaceCase c = GetParam();
     PngImage image =
-        makeImage(c.colourType, c.bitDepth, 13, 11,
-                  pattern(13, 11, testsupport::pngChannelCount(c.colourType), c.bitDepth));
+        makePngImage(c.colourType, c.bitDepth, 13, 11,
+                     pattern(13, 11, testsupport::pngChannelCount(c.colourType), c.bitDepth));
     if (c.colourType == PNG_PALETTE) {
         // One entry per possible index, all different.
         for (unsigned i = 0; i < (3u << c.bitDepth); ++i) {
@@ -393,7 +383,7 @@ class PngExtraChunkTest : public ::testing::TestWithParam<ExtraChunkCase> {};
 
 TEST_P(PngExtraChunkTest, LeavesThePixelsAlone) {
     const ExtraChunkCase& c = GetParam();
-    PngImage image = makeImage(PNG_RGB, 8, 2, 1, {10, 100, 200, 60, 120, 180});
+    PngImage image = makePngImage(PNG_RGB, 8, 2, 1, {10, 100, 200, 60, 120, 180});
     image.extraChunks = {c.chunk};
     std::string png = testsupport::encodePng(image);
     if (c.corruptType != nullptr) {
@@ -437,34 +427,28 @@ void PrintTo(const FailureCase& c, std::ostream* os) {
 
 std::string validRgba(std::uint32_t width, std::uint32_t height) {
     return testsupport::encodePng(
-        makeImage(PNG_RGBA, 8, width, height, pattern(width, height, 4, 8)));
+        makePngImage(PNG_RGBA, 8, width, height, pattern(width, height, 4, 8)));
 }
 
 // A header followed by a little image data, so that only the header can be
 // the reason for refusal.
 std::string headerClaiming(std::uint32_t width, std::uint32_t height, int bitDepth = 8,
                            int colourType = PNG_RGBA) {
-    return testsupport::pngSignature() +
-           testsupport::pngHeaderChunk(width, height, bitDepth, colourType) +
-           testsupport::pngChunk("IDAT", testsupport::zlibCompress(std::string(64, '\0'))) +
-           testsupport::pngChunk("IEND", "");
+    return testsupport::pngWithScanlines(
+        testsupport::pngHeaderChunk(width, height, bitDepth, colourType), std::string(64, '\0'));
 }
 
 std::string cutInsideChunk(const std::string& png, const std::string& type) {
     const std::size_t at = testsupport::findChunk(png, type);
-    std::size_t length = 0;
-    for (std::size_t i = 0; i < 4; ++i) {
-        length = (length << 8) | static_cast<unsigned char>(png[at + i]);
-    }
-    return png.substr(0, at + 8 + length / 2);
+    return png.substr(0, at + 8 + testsupport::readBigEndian32(png, at) / 2);
 }
 
 std::string paletteWithoutPlte() {
-    return testsupport::encodePng(makeImage(PNG_PALETTE, 8, 2, 2, {0, 0, 0, 0}));
+    return testsupport::encodePng(makePngImage(PNG_PALETTE, 8, 2, 2, {0, 0, 0, 0}));
 }
 
 std::string paletteWithBadPlteCrc() {
-    PngImage image = makeImage(PNG_PALETTE, 8, 2, 2, {0, 1, 2, 3});
+    PngImage image = makePngImage(PNG_PALETTE, 8, 2, 2, {0, 1, 2, 3});
     image.palette = FOUR_COLOURS;
     return testsupport::corruptCrc(testsupport::encodePng(image), "PLTE");
 }
@@ -476,9 +460,7 @@ std::string tooFewRows() {
         rows += '\0';
         rows += std::string(16, '\x7f');
     }
-    return testsupport::pngSignature() + testsupport::pngHeaderChunk(4, 4, 8, PNG_RGBA) +
-           testsupport::pngChunk("IDAT", testsupport::zlibCompress(rows)) +
-           testsupport::pngChunk("IEND", "");
+    return testsupport::pngWithScanlines(testsupport::pngHeaderChunk(4, 4, 8, PNG_RGBA), rows);
 }
 
 std::vector<FailureCase> failureCases() {

@@ -25,13 +25,8 @@ using testsupport::processScratchDir;
 using Vantor::GLTexture;
 
 std::string rgbaPng(std::uint32_t width, std::uint32_t height, const Bytes& pixels) {
-    testsupport::PngImage image;
-    image.width = width;
-    image.height = height;
-    image.colourType = testsupport::PNG_RGBA;
-    image.bitDepth = 8;
-    image.samples.assign(pixels.begin(), pixels.end());
-    return testsupport::encodePng(image);
+    return testsupport::encodePng(testsupport::makePngImage(testsupport::PNG_RGBA, 8, width, height,
+                                                            {pixels.begin(), pixels.end()}));
 }
 
 Bytes texturePixels(GLuint id, int level, int width, int height) {

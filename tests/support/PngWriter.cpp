@@ -34,14 +34,6 @@ void appendBigEndian16(std::string& out, std::uint16_t value) {
     out += static_cast<char>(value & 0xff);
 }
 
-std::uint32_t readBigEndian32(const std::string& in, std::size_t at) {
-    std::uint32_t value = 0;
-    for (std::size_t i = 0; i < 4; ++i) {
-        value = (value << 8) | static_cast<unsigned char>(in[at + i]);
-    }
-    return value;
-}
-
 // Packs the chosen pixels of one row, samples under 8 bits most significant first.
 std::vector<std::uint8_t> packRow(const PngImage& image, std::uint32_t y, const Pass& pass) {
     const int channels = pngChannelCount(image.colourType);
@@ -187,6 +179,30 @@ std::string zlibCompress(const std::string& data) {
     }
     out.resize(size);
     return out;
+}
+
+std::uint32_t readBigEndian32(const std::string& bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+    }
+    return value;
+}
+
+PngImage makePngImage(int colourType, int bitDepth, std::uint32_t width, std::uint32_t height,
+                      std::vector<std::uint16_t> samples) {
+    PngImage image;
+    image.colourType = colourType;
+    image.bitDepth = bitDepth;
+    image.width = width;
+    image.height = height;
+    image.samples = std::move(samples);
+    return image;
+}
+
+std::string pngWithScanlines(const std::string& headerChunk, const std::string& scanlines) {
+    return pngSignature() + headerChunk + pngChunk("IDAT", zlibCompress(scanlines)) +
+           pngChunk("IEND", "");
 }
 
 std::string encodePng(const PngImage& image) {

@@ -35,6 +35,11 @@ struct PngImage {
     std::vector<std::string> extraChunks;
 };
 
+// An image of the given kind and size; palette, transparency and the rest
+// left empty for the caller to fill in.
+PngImage makePngImage(int colourType, int bitDepth, std::uint32_t width, std::uint32_t height,
+                      std::vector<std::uint16_t> samples);
+
 // The file: signature, IHDR, extra chunks, PLTE, tRNS, one IDAT, IEND.
 // Rows cycle through the five filter types so all of them are exercised.
 std::string encodePng(const PngImage& image);
@@ -53,6 +58,13 @@ std::string pngHeaderChunk(std::uint32_t width, std::uint32_t height, int bitDep
 
 // A zlib stream of `data`, for hand-made IDAT chunks.
 std::string zlibCompress(const std::string& data);
+
+// Signature, the given header chunk, one IDAT holding `scanlines` (filter
+// bytes included) and IEND: a file whose header may claim anything.
+std::string pngWithScanlines(const std::string& headerChunk, const std::string& scanlines);
+
+// The 32-bit big-endian number at byte `at`, as a chunk's length is stored.
+std::uint32_t readBigEndian32(const std::string& bytes, std::size_t at);
 
 // `png` with the CRC of its first chunk of type `type` made wrong.
 std::string corruptCrc(std::string png, const std::string& type);
