@@ -7,21 +7,16 @@ to change the set.
 
 import os
 import struct
+import sys
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "corpus", "png")
+sys.path.insert(0, os.path.join(HERE, "..", "tools"))
 
-GREY, RGB, PALETTE, GREY_ALPHA, RGBA = 0, 2, 3, 4, 6
+from pngfile import ADAM7, GREY, GREY_ALPHA, PALETTE, RGB, RGBA, chunk, png_file  # noqa: E402
+
 CHANNELS = {GREY: 1, RGB: 3, PALETTE: 1, GREY_ALPHA: 2, RGBA: 4}
-# Adam7: (first x, first y, x step, y step) of each pass.
-PASSES = [(0, 0, 8, 8), (4, 0, 8, 8), (0, 4, 4, 8), (2, 0, 4, 4), (0, 2, 2, 4), (1, 0, 2, 2),
-          (0, 1, 1, 2)]
-
-
-def chunk(kind, data):
-    return (struct.pack(">I", len(data)) + kind + data +
-            struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff))
 
 
 def pack_row(samples, depth):
@@ -52,7 +47,7 @@ def scanlines(width, height, colour, depth, interlaced):
 
     out = bytearray()
     row_index = 0
-    for x0, y0, dx, dy in (PASSES if interlaced else [(0, 0, 1, 1)]):
+    for x0, y0, dx, dy in (ADAM7 if interlaced else [(0, 0, 1, 1)]):
         xs = range(x0, width, dx)
         if not xs:
             continue
@@ -65,12 +60,9 @@ def scanlines(width, height, colour, depth, interlaced):
 
 
 def png(width, height, colour, depth, interlaced=False, before=(), idat_parts=1, after=()):
-    header = struct.pack(">IIBBBBB", width, height, depth, colour, 0, 0, 1 if interlaced else 0)
-    data = zlib.compress(scanlines(width, height, colour, depth, interlaced), 9)
-    step = max(1, -(-len(data) // idat_parts))
-    idats = b"".join(chunk(b"IDAT", data[i:i + step]) for i in range(0, len(data), step))
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + b"".join(before) + idats +
-            b"".join(after) + chunk(b"IEND", b""))
+    return png_file(width, height, depth, colour,
+                    scanlines(width, height, colour, depth, interlaced), interlaced=interlaced,
+                    before=before, after=after, idat_parts=idat_parts, level=9)
 
 
 def main():

@@ -20,8 +20,8 @@ is correct.
 import math
 import os
 import random
-import struct
-import zlib
+
+from pngfile import RGBA, png_file
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUT_DIR = os.path.join(ROOT, "Textures")
@@ -34,12 +34,6 @@ AA = 4
 # PNG output
 # ---------------------------------------------------------------------------
 
-def _chunk(kind, data):
-    body = kind + data
-    return (struct.pack(">I", len(data)) + body +
-            struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF))
-
-
 def write_png(path, width, height, pixels):
     """Write 8-bit RGBA, non-interlaced. `pixels` is a list of rows, top row
     of the on-screen image first, each row a list of (r, g, b, a) floats in
@@ -49,12 +43,8 @@ def write_png(path, width, height, pixels):
         raw.append(0)  # filter type: none
         for r, g, b, a in row:
             raw += bytes((_to_byte(r), _to_byte(g), _to_byte(b), _to_byte(a)))
-    ihdr = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
-    png = (b"\x89PNG\r\n\x1a\n" + _chunk(b"IHDR", ihdr) +
-           _chunk(b"IDAT", zlib.compress(bytes(raw), 9)) +
-           _chunk(b"IEND", b""))
     with open(path, "wb") as f:
-        f.write(png)
+        f.write(png_file(width, height, 8, RGBA, bytes(raw), level=9))
 
 
 def _to_byte(v):

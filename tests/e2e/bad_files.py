@@ -16,6 +16,7 @@ import struct
 import zlib
 
 from harness import PLAYER_CENTRE_Y, GameTestCase, fatal_frame_pattern, is_player_blue, main
+from pngfile import ADAM7, PALETTE, RGBA, SIGNATURE, chunk, png_file  # tools/, on the path through harness
 
 LEVEL = "Levels/level1.txt"
 VERTEX = "Shaders/textureShading.vert"
@@ -70,21 +71,6 @@ def level_problem(problem):
 
 # --- PNG files, made here with zlib alone ---
 
-SIGNATURE = b"\x89PNG\r\n\x1a\n"
-RGBA, PALETTE = 6, 3
-ADAM7 = [(0, 0, 8, 8), (4, 0, 8, 8), (0, 4, 4, 8), (2, 0, 4, 4), (0, 2, 2, 4), (1, 0, 2, 2),
-         (0, 1, 1, 2)]
-
-
-def chunk(kind, data):
-    return (struct.pack(">I", len(data)) + kind + data +
-            struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff))
-
-
-def header(width, height, depth=8, colour=RGBA, interlaced=False):
-    return chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, depth, colour, 0, 0,
-                                      1 if interlaced else 0))
-
 
 def rgba_rows(width, height, depth=8, interlaced=False):
     """Unfiltered scanlines of a grey-white disc pattern, pass by pass when
@@ -108,11 +94,10 @@ def rgba_rows(width, height, depth=8, interlaced=False):
 
 def png(width=64, height=64, depth=8, colour=RGBA, interlaced=False, before=(), idat_parts=1,
         rows=None):
-    data = zlib.compress(rows if rows is not None else rgba_rows(width, height, depth, interlaced))
-    step = -(-len(data) // idat_parts)
-    idats = b"".join(chunk(b"IDAT", data[i:i + step]) for i in range(0, len(data), step))
-    return (SIGNATURE + header(width, height, depth, colour, interlaced) + b"".join(before) +
-            idats + chunk(b"IEND", b""))
+    if rows is None:
+        rows = rgba_rows(width, height, depth, interlaced)
+    return png_file(width, height, depth, colour, rows, interlaced=interlaced, before=before,
+                    idat_parts=idat_parts)
 
 
 def with_bad_crc(data, kind):
@@ -308,8 +293,7 @@ CASES = {
     "png_bad_image_data_crc": (write("Textures/circle.png", with_bad_crc(png(), b"IDAT")),
                                Refused(FIRST_FRAME_REFUSED, decode_failure(3))),
     "png_claims_100000_by_100000": (
-        write("Textures/red_bricks.png", SIGNATURE + header(100000, 100000) +
-              chunk(b"IDAT", zlib.compress(bytes(64))) + chunk(b"IEND", b"")),
+        write("Textures/red_bricks.png", png_file(100000, 100000, 8, RGBA, bytes(64))),
         Refused(WORLD_REFUSED, decode_failure(4))),
     "png_palette_without_its_palette": (
         write("Textures/potion.png", png(4, 4, colour=PALETTE, rows=bytes(4 * 5))),

@@ -10,13 +10,14 @@ import ctypes
 import ctypes.util
 import os
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
 import time
 import unittest
-import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+from pngfile import RGB, png_file  # noqa: E402
 
 ROOT = os.environ.get("GRAVENFOLD_ROOT",
                       os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..")))
@@ -121,15 +122,8 @@ class Screenshot:
     def save_png(self, path):
         rows = b"".join(b"\0" + self.pixels[y * self.width * 3:(y + 1) * self.width * 3]
                         for y in range(self.height))
-
-        def chunk(kind, data):
-            return (struct.pack(">I", len(data)) + kind + data +
-                    struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff))
-
-        header = struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0)
         with open(path, "wb") as out:
-            out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
-                      chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
+            out.write(png_file(self.width, self.height, 8, RGB, rows, level=9))
 
 
 class _XImage(ctypes.Structure):
