@@ -30,13 +30,18 @@ std::vector<std::string> splitLines(const std::string& text) {
 }
 
 // Plain decimal digits only: extracting "-5" into an unsigned would wrap it
-// to four billion humans.
+// to four billion humans. Leading zeros are allowed in any number; what is
+// left after them must be short enough to convert without overflow.
 bool parseHumanCount(const std::string& token, unsigned int& count) {
-    if (token.empty() || token.size() > 5 ||
-        token.find_first_not_of("0123456789") != std::string::npos) {
+    if (token.empty() || token.find_first_not_of("0123456789") != std::string::npos) {
         return false;
     }
-    const unsigned long value = std::stoul(token);
+    const std::size_t firstNonZero = token.find_first_not_of('0');
+    const std::string digits = firstNonZero == std::string::npos ? "0" : token.substr(firstNonZero);
+    if (digits.size() > 5) {
+        return false;
+    }
+    const unsigned long value = std::stoul(digits);
     if (value > LEVEL_MAX_HUMANS) {
         return false;
     }

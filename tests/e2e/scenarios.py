@@ -7,7 +7,7 @@ List them: python3 tests/e2e/scenarios.py --list
 import re
 import time
 
-from harness import (FATAL_HEADER, PLAYER_CENTRE_Y, PROMPT, GameTestCase, WindowGone,
+from harness import (FATAL_HEADER, PLAYER_CENTRE_Y, PROMPT, GameTestCase,
                      fatal_frame_pattern, is_player_blue, main, wait_until, world_to_window)
 
 VICTORY_MESSAGE = "runtimerror fake derp I just want to quit mkay"
@@ -118,31 +118,24 @@ class Scenarios(GameTestCase):
         self.shoot_the_zombie_in_line("3")
 
     def test_infected_human_is_counted(self):
-        # One corridor: the player at one end, the zombie at the other and the
-        # one human somewhere between. Step back (zoom out) to see it all,
-        # hold fire until the zombie has caught the human, then shoot both
-        # zombies as they come down the corridor. A human caught right next to
-        # the player, or not caught before the shooting starts, is the
-        # level's luck rather than a fault: that round is replayed.
-        for attempt in range(4):
-            game = self.start_game(level="infection.txt").start().wait_for_window()
-            game.hold(["e"], 0.35)
-            try:
+        # The player stands in a closed cell whose lower-left corner touches
+        # the upper-right corner of the end of a corridor. The human always
+        # starts in the wall row above the corridor and is pushed down into
+        # it, where the zombie, always nearer to it than to the player, runs
+        # it down wherever it wanders. Both zombies then press into the
+        # corridor's corner, where no agent fits through to the player but a
+        # bullet along the diagonal does. Fire only once the human is caught,
+        # so that no stray bullet can kill it.
+        game = self.start_game(level="infection.txt").start().wait_for_window()
 
-                def human_caught():
-                    shot = game.screenshot()
-                    return shot if shot.count(is_human_magenta) <= 100 else None
+        def human_caught():
+            shot = game.screenshot()
+            return shot if shot.count(is_human_magenta) <= 100 else None
 
-                shot = wait_until(human_caught, 15) or game.screenshot()
-                player = shot.centroid(is_player_blue)
-                game.move_mouse(int(player[0]) + 300, int(player[1]))
-                self.play_until_over(game, 10)
-            except WindowGone:
-                pass  # caught before the shooting began
-            game.wait()
-            stdout = game.read_stdout()
-            if "Ha LOSER!!!!111" not in stdout and "Humans killed: 1" not in stdout:
-                break
+        self.assertIsNotNone(wait_until(human_caught, 30), game.output())
+        # Down and to the left at exactly 45 degrees, through the two corners.
+        game.move_mouse(542 - 200, PLAYER_CENTRE_Y + 200)
+        self.play_until_over(game, 40)
         stdout = self.assert_ends_with_fatal(game, VICTORY_MESSAGE)
         self.assertIn(victory_text(2, 0, 1, 1), stdout)
 

@@ -6,8 +6,9 @@
 
 // The limiter's averaging state lives in static storage for the whole
 // process. CTest runs every test in a process of its own; run by hand, the
-// first test below must stay first, and the others fill the whole ring of
-// ten samples before they look at the average.
+// first two tests below each need a process of their own (--gtest_filter),
+// and the others fill the whole ring of ten samples before they look at the
+// average.
 
 namespace {
 struct FakeClock {
@@ -52,6 +53,20 @@ float framesOf(Vantor::FrameLimiter& limiter, Uint32 length, int count) {
 TEST(FrameLimiter, FirstEndOfTheProcessReadsTheClockTwiceAndReportsNoRate) {
     Vantor::FrameLimiter limiter = fakeLimiter(144.0f);
     EXPECT_EQ(frame(limiter, 2), -1.0f);
+}
+
+TEST(FrameLimiter, BeforeTheTenthFrameAveragesTheFramesSoFar) {
+    struct Step {
+        Uint32 length;
+        float fps;
+    };
+    // The first end measures 0 ms; every later end averages all the samples so far.
+    const std::vector<Step> steps = {
+        {0, -1.0f}, {10, 1000.0f / 5.0f}, {20, 1000.0f / 10.0f}, {30, 1000.0f / 15.0f}};
+    Vantor::FrameLimiter limiter = fakeLimiter(1e6f);
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        EXPECT_FLOAT_EQ(frame(limiter, steps[i].length), steps[i].fps) << "frame " << i + 1;
+    }
 }
 
 TEST(FrameLimiter, AveragesTheLastTenFrameTimes) {

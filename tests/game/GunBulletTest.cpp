@@ -189,6 +189,8 @@ TEST(BulletFlight, StopsOnEverythingButFloor) {
         // For bullets the grid ends at row 0's length, even where a longer
         // row has floor beyond it.
         {"past row 0's length on a longer row", {480, 224}, true},
+        {"row 0's last column on a longer row", {383.5f, 224}, false},
+        {"at exactly row 0's length on a longer row", {384, 224}, true},
     };
     for (const Case& c : cases) {
         Bullet bullet(c.end - glm::vec2(11, 0), {1, 0}, 11.0f, 10.0f);

@@ -71,18 +71,30 @@ TEST_F(LevelTest, MarkersBecomeStartsAndFloor) {
 }
 
 TEST_F(LevelTest, CrLfLoadsLikeLf) {
-    const std::vector<std::string> rows = {"BBBBBB", "B..Z.B", "BG.@.B", "B.L.RB", "BBBBBB"};
-    testing::internal::CaptureStdout();
-    const auto lf = load(levelFile(9, rows, "\n"), "lf.txt");
-    const auto crlf = load(levelFile(9, rows, "\r\n"), "crlf.txt");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "no carriage return is a tile";
+    struct Case {
+        const char* what;
+        std::vector<std::string> rows;
+    };
+    const std::vector<Case> cases = {
+        {"a walled room", {"BBBBBB", "B..Z.B", "BG.@.B", "B.L.RB", "BBBBBB"}},
+        // The line is a lone CR before its LF: a terminator, not a tile.
+        {"an empty map line", {"BBBBBB", "B..Z.B", "", "B.@.RB", "BBBBBB"}},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStdout();
+        const auto lf = load(levelFile(9, c.rows, "\n"), "lf.txt");
+        const auto crlf = load(levelFile(9, c.rows, "\r\n"), "crlf.txt");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "")
+            << c.what << ": no carriage return is a tile";
 
-    EXPECT_EQ(crlf->getRows(), lf->getRows());
-    EXPECT_EQ(crlf->getHumanCount(), 9u);
-    EXPECT_EQ(crlf->getPlayerStart(), lf->getPlayerStart());
-    EXPECT_EQ(crlf->getZombieStarts(), lf->getZombieStarts());
-    EXPECT_EQ(crlf->getWidth(), 6);
-    EXPECT_EQ(crlf->getHeight(), 5);
+        EXPECT_EQ(crlf->getRows(), lf->getRows()) << c.what;
+        EXPECT_EQ(crlf->getRows(), withoutMarkers(c.rows)) << c.what;
+        EXPECT_EQ(crlf->getHumanCount(), 9u) << c.what;
+        EXPECT_EQ(crlf->getPlayerStart(), lf->getPlayerStart()) << c.what;
+        EXPECT_EQ(crlf->getZombieStarts(), lf->getZombieStarts()) << c.what;
+        EXPECT_EQ(crlf->getWidth(), 6) << c.what;
+        EXPECT_EQ(crlf->getHeight(), 5) << c.what;
+    }
 }
 
 TEST_F(LevelTest, UnexpectedCharactersAreReportedAndStaySolid) {
@@ -132,11 +144,18 @@ TEST_F(LevelTest, AcceptsEverythingUpToTheLimits) {
         {"the ceiling of 10000 humans", levelFileWithHeader("Humans: 10000", ROOM), 10000, 4, 4},
         {"words after the count", levelFileWithHeader("Humans: 7 and more words", ROOM), 7, 4, 4},
         {"leading zeros", levelFileWithHeader("Humans: 00012", ROOM), 12, 4, 4},
+        {"leading zeros past five digits", levelFileWithHeader("Humans: 000032", ROOM), 32, 4, 4},
+        {"the ceiling behind many zeros",
+         levelFileWithHeader("Humans: " + std::string(40, '0') + "10000", ROOM), 10000, 4, 4},
+        {"a count of zeros only", levelFileWithHeader("Humans: " + std::string(40, '0'), ROOM), 0,
+         4, 4},
         {"1024 rows", levelFile(1, walledRoom(4, 1024)), 1, 4, 1024},
         {"rows of 1024", levelFile(1, walledRoom(1024, 4)), 1, 1024, 4},
         {"a file of exactly 4 MiB", fourMiB, 3, 4, 4},
         {"the one potion tile is a marker", levelFile(1, {"BBBB", "B@BB", "BBBB", "BBBB"}), 1, 4,
          4},
+        {"the one potion tile is a zombie's start", levelFile(1, {"BBBB", "BZBB", "BBBB", "BBBB"}),
+         1, 4, 4},
     };
     ASSERT_EQ(fourMiB.size(), FOUR_MIB);
     for (const Case& c : cases) {
@@ -184,6 +203,10 @@ std::vector<Refusal> refusals() {
          countProblem("10001")},
         {"CountThatWouldWrap", Source::File, levelFileWithHeader("Humans: 4294967301", ROOM),
          countProblem("4294967301")},
+        {"ZeroPaddedPastTheCeiling", Source::File, levelFileWithHeader("Humans: 00010001", ROOM),
+         countProblem("00010001")},
+        {"ZeroPaddedWithALetter", Source::File, levelFileWithHeader("Humans: 000032x", ROOM),
+         countProblem("000032x")},
         // The count is shown as at most 20 printable bytes.
         {"CountOfManyDigits", Source::File,
          levelFileWithHeader("Humans: " + std::string(100000, '9'), ROOM),
@@ -203,6 +226,10 @@ std::vector<Refusal> refusals() {
          "a map row is longer than 1024 tiles"},
         {"FloorOnlyInRowAndColumnZero", Source::File,
          levelFileWithHeader("Humans: 1", {"....", ".BBB", ".BBB", ".BBB"}),
+         "it has no floor tile where a potion could lie"},
+        // Potions lie within row 0's width; a longer row's floor is out of their reach.
+        {"FloorOnlyPastTheEndOfRowZero", Source::File,
+         levelFileWithHeader("Humans: 1", {"BBBB", "BBBB.", "BBBB", "BBBB"}),
          "it has no floor tile where a potion could lie"},
         {"LargerThan4MiB", Source::File, "Humans: 1" + std::string(FOUR_MIB - 9, ' ') + "\n",
          "the file is larger than 4 MiB"},
