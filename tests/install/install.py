@@ -108,8 +108,8 @@ class Install(GameTestCase):
 
     def test_icon_sizes_match_their_folders(self):
         for size in (64, 256):
-            path = os.path.join(PREFIX, "share/icons/hicolor/%dx%d/apps/gravenfold.png" % (size, size))
-            self.assertEqual(png_size(path), (size, size))
+            folder = "share/icons/hicolor/%dx%d/apps" % (size, size)
+            self.assertEqual(png_size(os.path.join(PREFIX, folder, "gravenfold.png")), (size, size))
 
     def test_launcher_from_another_directory(self):
         # The working directory holds no data: the launcher must find it.
@@ -131,7 +131,8 @@ class Install(GameTestCase):
 
         game = self.start_game(executable=link, with_data=False).start()
         self.assertEqual(game.wait(), 69, game.output())
-        self.assertRegex(game.stdout, fatal_frame_pattern("Failed to open level: Levels/level1.txt"))
+        self.assertRegex(game.stdout,
+                         fatal_frame_pattern("Failed to open level: Levels/level1.txt"))
 
     # --- the Debian package ---
 
@@ -176,7 +177,8 @@ class Install(GameTestCase):
         unpacked = run(["dpkg-deb", "-x", the_package(), extracted])
         self.assertEqual(unpacked.returncode, 0, unpacked.stderr)
         for path in PACKAGED:
-            installed = os.path.join(PREFIX, "bin/gravenfold" if path == "games/gravenfold" else path)
+            installed = os.path.join(PREFIX,
+                                     "bin/gravenfold" if path == "games/gravenfold" else path)
             with open(os.path.join(extracted, "usr", path), "rb") as packaged:
                 content = packaged.read()
             if path == "libexec/gravenfold/gravenfold":
