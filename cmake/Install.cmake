@@ -9,10 +9,11 @@ include(GNUInstallDirs)
 set(GRAVENFOLD_INSTALL_PRIVATEDIR "${CMAKE_INSTALL_LIBEXECDIR}/gravenfold")
 set(GRAVENFOLD_INSTALL_DATADIR "${CMAKE_INSTALL_DATADIR}/gravenfold")
 set(GRAVENFOLD_INSTALL_DOCDIR "${CMAKE_INSTALL_DATADIR}/doc/gravenfold")
-# No address on the web yet: AppStream wants its screenshot and home page as
-# URLs, so a publisher sets this to where the screenshot is served.
-set(GRAVENFOLD_HOMEPAGE "https://gravenfold.invalid" CACHE STRING
-    "Home page; serves screenshot.png for the AppStream metadata")
+# AppStream takes its screenshot only as a web URL, and the project is not
+# published on the web yet: a publisher sets this to where docs/screenshot.png
+# is served. Until then the .invalid domain says plainly that it is not.
+set(GRAVENFOLD_SCREENSHOT_URL "https://gravenfold.invalid/screenshot.png" CACHE STRING
+    "Web address of docs/screenshot.png, for the AppStream metadata")
 
 # Named in the Debian changelog and package. There is no list address yet;
 # .invalid says so plainly, and lintian accepts it as a mail address.
