@@ -20,12 +20,12 @@ set(GRAVENFOLD_SCREENSHOT_URL "https://gravenfold.invalid/screenshot.png" CACHE 
 set(GRAVENFOLD_MAINTAINER "The Gravenfold developers <developers@gravenfold.invalid>")
 
 # The launcher finds everything relative to itself, so the installed tree can
-# move as a whole. Paths are worked out between the full directories so that
-# absolute directory settings work too.
+# move as a whole. The paths are worked out between the full directories, so
+# that absolute directory settings give a working launcher too.
 file(RELATIVE_PATH GRAVENFOLD_DATA_FROM_BIN ${CMAKE_INSTALL_FULL_BINDIR}
-     ${CMAKE_INSTALL_PREFIX}/${GRAVENFOLD_INSTALL_DATADIR})
+     ${CMAKE_INSTALL_FULL_DATADIR}/gravenfold)
 file(RELATIVE_PATH GRAVENFOLD_EXECUTABLE_FROM_BIN ${CMAKE_INSTALL_FULL_BINDIR}
-     ${CMAKE_INSTALL_PREFIX}/${GRAVENFOLD_INSTALL_PRIVATEDIR}/gravenfold)
+     ${CMAKE_INSTALL_FULL_LIBEXECDIR}/gravenfold/gravenfold)
 
 set(GRAVENFOLD_PACKAGING_OUT ${CMAKE_BINARY_DIR}/packaging)
 configure_file(packaging/gravenfold.in ${GRAVENFOLD_PACKAGING_OUT}/gravenfold @ONLY)
