@@ -25,6 +25,7 @@ from pngfile import RGBA, png_file
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUT_DIR = os.path.join(ROOT, "Textures")
+ICON_DIR = os.path.join(ROOT, "packaging", "icons")
 
 # Supersampling grid per pixel for anti-aliased edges.
 AA = 4
@@ -34,12 +35,13 @@ AA = 4
 # PNG output
 # ---------------------------------------------------------------------------
 
-def write_png(path, width, height, pixels):
+def write_png(path, width, height, pixels, bottom_first=True):
     """Write 8-bit RGBA, non-interlaced. `pixels` is a list of rows, top row
     of the on-screen image first, each row a list of (r, g, b, a) floats in
-    0..1. Rows go to the file bottom-first (see module docstring)."""
+    0..1. Rows go to the file bottom-first (see module docstring), except
+    for images that desktops show rather than the game (the icon)."""
     raw = bytearray()
-    for row in reversed(pixels):
+    for row in (reversed(pixels) if bottom_first else pixels):
         raw.append(0)  # filter type: none
         for r, g, b, a in row:
             raw += bytes((_to_byte(r), _to_byte(g), _to_byte(b), _to_byte(a)))
@@ -381,6 +383,90 @@ def make_glass(size=64):
     return size, rows
 
 
+# ---------------------------------------------------------------------------
+# The desktop icon (not a texture: shown by desktops, so written top first)
+# ---------------------------------------------------------------------------
+
+ICON_SIZES = (64, 256)
+
+
+def make_icon(size):
+    """The town at night from above: the blue player disc in the lower left
+    fires a bullet trail at two green zombies closing in from the upper
+    right, on a dark rounded tile. Drawn in a 64-unit box scaled to size."""
+    k = size / 64.0
+    player = (22.0, 42.0, 12.0, (0.0, 0.0, 186 / 255.0))
+    zombies = [(46.0, 19.0, 10.5, (0.0, 161 / 255.0, 0.0)),
+               (33.0, 13.0, 9.0, (0.0, 130 / 255.0, 0.0))]
+    trail_from, trail_to, trail_width = (31.0, 33.5), (41.0, 24.5), 1.6
+
+    def background(u, v):
+        d = sd_round_box(u, v, 32.0, 32.0, 31.0, 31.0, 9.0)
+        if d >= 0.0:
+            return None
+        night = mix((0.23, 0.25, 0.29), (0.11, 0.12, 0.15), v / 64.0)
+        # Faint mortar lines of a brick floor.
+        course = v % 8.0
+        offset = 8.0 if int(v // 8.0) % 2 else 0.0
+        joint = min(course, 8.0 - course) < 0.6 or min((u + offset) % 16.0,
+                                                         16.0 - (u + offset) % 16.0) < 0.6
+        colour = scale(night, 0.8) if joint else night
+        rim = smoothstep(-1.6, -0.4, d)
+        return mix(colour, (0.55, 0.56, 0.6), rim)
+
+    def disc(u, v, cx, cy, r, tint):
+        d = sd_circle(u, v, cx, cy, r)
+        if d >= 0.0:
+            return None
+        lx, ly = (u - cx) / r, (v - cy) / r
+        light = clamp(1.0 - 0.15 * (lx * lx + ly * ly) + 0.25 * (-lx - ly))
+        rim = smoothstep(-2.0, -0.6, d)
+        shade = (1.0 - 0.45 * rim) * (0.55 + 0.6 * light)
+        return tuple(clamp(c * shade + 0.08 * light) for c in tint)
+
+    def trail(u, v):
+        (ax, ay), (bx, by) = trail_from, trail_to
+        dx, dy = bx - ax, by - ay
+        t = clamp(((u - ax) * dx + (v - ay) * dy) / (dx * dx + dy * dy))
+        d = math.hypot(u - ax - t * dx, v - ay - t * dy) - trail_width * (0.35 + 0.65 * t)
+        if d >= 0.0:
+            return None
+        return mix((0.9, 0.6, 0.1), (1.0, 0.95, 0.6), t)
+
+    def sample(x, y):
+        u, v = x / k, y / k
+        colour = background(u, v)
+        if colour is None:
+            return None
+        for layer in [trail(u, v)] + [disc(u, v, *z) for z in zombies] + [disc(u, v, *player)]:
+            if layer is not None:
+                colour = layer
+        return colour
+
+    rows = []
+    n = AA * AA
+    for py in range(size):
+        row = []
+        for px in range(size):
+            acc = [0.0, 0.0, 0.0]
+            covered = 0
+            for sy in range(AA):
+                for sx in range(AA):
+                    c = sample(px + (sx + 0.5) / AA, py + (sy + 0.5) / AA)
+                    if c is not None:
+                        acc[0] += c[0]
+                        acc[1] += c[1]
+                        acc[2] += c[2]
+                        covered += 1
+            if covered:
+                row.append((acc[0] / covered, acc[1] / covered, acc[2] / covered,
+                            covered / n))
+            else:
+                row.append((0.0, 0.0, 0.0, 0.0))
+        rows.append(row)
+    return rows
+
+
 TEXTURES = [
     ("circle.png", make_circle),
     ("potion.png", make_potion),
@@ -397,6 +483,11 @@ def main():
         size, pixels = build()
         path = os.path.join(OUT_DIR, name)
         write_png(path, size, size, pixels)
+        print("wrote %s (%dx%d)" % (os.path.relpath(path, ROOT), size, size))
+    os.makedirs(ICON_DIR, exist_ok=True)
+    for size in ICON_SIZES:
+        path = os.path.join(ICON_DIR, "gravenfold-%d.png" % size)
+        write_png(path, size, size, make_icon(size), bottom_first=False)
         print("wrote %s (%dx%d)" % (os.path.relpath(path, ROOT), size, size))
 
 

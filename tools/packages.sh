@@ -11,11 +11,22 @@ TEST_PACKAGES=(libgtest-dev xvfb xauth xdotool x11-utils python3)
 BENCH_PACKAGES=(libbenchmark-dev libsfml-dev)
 # Sanitizers and fuzzing: clang with its runtime libraries.
 HARDENING_PACKAGES=(clang libclang-rt-14-dev)
+# The install and package checks: cpack's Debian generator (dpkg-shlibdeps,
+# file), the checkers of the package, its desktop entry, its AppStream
+# metadata and its manual page.
+PACKAGE_TEST_PACKAGES=(dpkg-dev file lintian desktop-file-utils appstream man-db)
 
 # Installs every package of "$@" that is not installed yet: through apt-get as
 # root, through sudo otherwise. Where neither works it prints the command to
-# run and stops.
+# run and stops. With --may-ask first (./play, not ./check, which must never
+# wait for input), sudo may ask for a password when standard input is a
+# terminal.
 ensure_packages() {
+    local may_ask=false
+    if [ "${1:-}" = "--may-ask" ]; then
+        may_ask=true
+        shift
+    fi
     local missing=()
     local package
     for package in "$@"; do
@@ -30,7 +41,8 @@ ensure_packages() {
     if [ "$(id -u)" -eq 0 ]; then
         DEBIAN_FRONTEND=noninteractive apt-get update -qq &&
             DEBIAN_FRONTEND=noninteractive $install
-    elif command -v sudo >/dev/null && sudo -n true 2>/dev/null; then
+    elif command -v sudo >/dev/null &&
+        { sudo -n true 2>/dev/null || { $may_ask && [ -t 0 ]; }; }; then
         sudo DEBIAN_FRONTEND=noninteractive apt-get update -qq &&
             sudo DEBIAN_FRONTEND=noninteractive $install
     else

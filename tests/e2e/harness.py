@@ -209,14 +209,20 @@ class GameTestCase(unittest.TestCase):
 
 class GameRun:
     """One run of the game in a scratch working directory that holds copies of
-    the project's Shaders/ and Textures/ and the scenario's own level."""
+    the project's Shaders/ and Textures/ and the scenario's own level. With
+    with_data=False the directory stays empty but for the captured output:
+    for an installed launcher, which finds the data itself."""
 
-    def __init__(self, name, level=None, level_text=None, stdin_open=False):
+    def __init__(self, name, level=None, level_text=None, stdin_open=False,
+                 executable=EXECUTABLE, with_data=True):
         self.name = name
+        self.executable = executable
         self.workdir = tempfile.mkdtemp(prefix="gravenfold-e2e-")
-        shutil.copytree(os.path.join(ROOT, "Shaders"), os.path.join(self.workdir, "Shaders"))
-        shutil.copytree(os.path.join(ROOT, "Textures"), os.path.join(self.workdir, "Textures"))
-        os.mkdir(os.path.join(self.workdir, "Levels"))
+        if with_data:
+            shutil.copytree(os.path.join(ROOT, "Shaders"), os.path.join(self.workdir, "Shaders"))
+            shutil.copytree(os.path.join(ROOT, "Textures"),
+                            os.path.join(self.workdir, "Textures"))
+            os.mkdir(os.path.join(self.workdir, "Levels"))
         if level is not None:
             shutil.copy(os.path.join(HERE, "levels", level),
                         os.path.join(self.workdir, "Levels", "level1.txt"))
@@ -272,7 +278,7 @@ class GameRun:
         self._err = open(self.path("stderr.txt"), "w+")
         # Closed standard input: fatal endings must not wait for Enter.
         stdin = subprocess.PIPE if self.stdin_open else subprocess.DEVNULL
-        self.process = subprocess.Popen([EXECUTABLE], cwd=self.workdir, env=self._display_env(),
+        self.process = subprocess.Popen([self.executable], cwd=self.workdir, env=self._display_env(),
                                         stdin=stdin,
                                         stdout=self._out, stderr=self._err)
 
