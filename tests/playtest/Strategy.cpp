@@ -140,6 +140,9 @@ glm::ivec2 Strategy::flee(const Snapshot& seen, glm::vec2 me) const {
             const glm::vec2 end = town.walk(me, direction, SPEED_PLAYER, FLEE_LOOKAHEAD_FRAMES);
             float nearest = std::numeric_limits<float>::max();
             for (const glm::vec2& zombie : seen.zombies) {
+                if (!town.lineIsClear(me, zombie)) {
+                    continue;
+                }
                 const glm::vec2 toEnd = end - zombie;
                 const float length = glm::length(toEnd);
                 const float walked = std::min(length, SPEED_ZOMBIE * ZOMBIE_LOOKAHEAD_FRAMES);
@@ -189,13 +192,19 @@ Intent Strategy::bot(const Snapshot& seen, glm::vec2 me, long frame) {
     Intent intent;
     chooseTarget(seen, me, intent);
 
+    // A zombie behind a wall presses against it (zombies walk straight at
+    // their target), so only those with a clear way to the player threaten it.
     float nearest = std::numeric_limits<float>::max();
+    float nearestAny = std::numeric_limits<float>::max();
     glm::vec2 nearestZombie(0.0f);
     for (const glm::vec2& zombie : seen.zombies) {
         const float distance = glm::length(zombie - me);
-        if (distance < nearest) {
-            nearest = distance;
+        if (distance < nearestAny) {
+            nearestAny = distance;
             nearestZombie = zombie;
+        }
+        if (distance < nearest && town.lineIsClear(me, zombie)) {
+            nearest = distance;
         }
     }
     if (!seen.zombies.empty()) {
@@ -215,6 +224,7 @@ Intent Strategy::bot(const Snapshot& seen, glm::vec2 me, long frame) {
     }
 
     glm::ivec2 move(0);
+    mode = "hold";
     const glm::vec2* potion = nullptr;
     for (const glm::vec2& candidate : seen.potions) {
         if (potion == nullptr || glm::length(candidate - me) < glm::length(*potion - me)) {
@@ -224,17 +234,25 @@ Intent Strategy::bot(const Snapshot& seen, glm::vec2 me, long frame) {
 
     if (nearest < FLEE_DISTANCE) {
         move = flee(seen, me);
+        mode = "flee";
     } else if (potion != nullptr && nearest > POTION_SAFE_DISTANCE) {
         move = walkTowards(me, *potion);
-    } else if (!seen.zombies.empty()) {
-        if (nearest > HOLD_DISTANCE) {
-            move = walkTowards(me, nearestZombie);
+        mode = "potion";
+    } else if (intent.fire) {
+        if (glm::length(intent.aimAt - me) > HOLD_DISTANCE) {
+            move = walkTowards(me, intent.aimAt);
+            mode = "approach";
         } else if (town.clearance(town.tileOf(me)) < 2) {
             move = flee(seen, me); // out of the doorway while they come
         }
+    } else if (!seen.zombies.empty()) {
+        // In view but not in the line of fire: walk round the wall.
+        move = walkTowards(me, nearestZombie);
+        mode = "round";
     } else if (sawZombie && frame - lastZombieFrame < ZOMBIE_MEMORY_FRAMES &&
                glm::length(lastZombie - me) > TILE_SIZE) {
         move = walkTowards(me, lastZombie);
+        mode = "memory";
     } else {
         sawZombie = false;
         if (!patrolling || glm::length(patrolPoint - me) < TILE_SIZE ||
@@ -244,6 +262,7 @@ Intent Strategy::bot(const Snapshot& seen, glm::vec2 me, long frame) {
             patrolSince = frame;
         }
         move = walkTowards(me, patrolPoint);
+        mode = "patrol";
     }
     intent.moveX = move.x;
     intent.moveY = move.y;
