@@ -131,7 +131,38 @@ void Strategy::chooseTarget(const Snapshot& seen, glm::vec2 me, Intent& intent) 
 
 // The direction (of eight, or standing) whose walk of a moment leaves the
 // most room to the zombies in view, preferring open ground over corners.
-glm::ivec2 Strategy::flee(const Snapshot& seen, glm::vec2 me) const {
+void Strategy::updateWalkingDistances(glm::vec2 me) {
+    const glm::ivec2 myTile = town.tileOf(me);
+    if (myTile != aroundTile) {
+        aroundTile = myTile;
+        aroundDistances = town.distancesTo(myTile);
+    }
+}
+
+// How far a zombie has to walk to reach the player: straight where the line
+// is clear, otherwise round the walls (a little less than the tiles of the
+// shortest way: it only slides round a corner).
+float Strategy::threatDistance(glm::vec2 me, glm::vec2 zombie) {
+    const float straight = glm::length(zombie - me);
+    if (town.lineIsClear(me, zombie)) {
+        return straight;
+    }
+    if (straight > 2.0f * FLEE_DISTANCE) {
+        return straight;
+    }
+    updateWalkingDistances(me);
+    const glm::ivec2 tile = town.tileOf(zombie);
+    if (tile.x < 0 || tile.y < 0 || tile.x >= town.width() || tile.y >= town.height()) {
+        return std::numeric_limits<float>::max();
+    }
+    const int tiles = aroundDistances[static_cast<std::size_t>(town.index(tile))];
+    if (tiles < 0) {
+        return std::numeric_limits<float>::max();
+    }
+    return std::max(straight, TILE_SIZE * static_cast<float>(tiles));
+}
+
+glm::ivec2 Strategy::flee(const Snapshot& seen, glm::vec2 me) {
     glm::ivec2 bestMove(0);
     float bestScore = -std::numeric_limits<float>::max();
     for (int dx = -1; dx <= 1; ++dx) {
@@ -140,7 +171,7 @@ glm::ivec2 Strategy::flee(const Snapshot& seen, glm::vec2 me) const {
             const glm::vec2 end = town.walk(me, direction, SPEED_PLAYER, FLEE_LOOKAHEAD_FRAMES);
             float nearest = std::numeric_limits<float>::max();
             for (const glm::vec2& zombie : seen.zombies) {
-                if (!town.lineIsClear(me, zombie)) {
+                if (threatDistance(me, zombie) > 2.0f * FLEE_DISTANCE) {
                     continue;
                 }
                 const glm::vec2 toEnd = end - zombie;
@@ -159,6 +190,34 @@ glm::ivec2 Strategy::flee(const Snapshot& seen, glm::vec2 me) const {
         }
     }
     return bestMove;
+}
+
+// The nearest place, on foot, from which the zombie stands in a clear line of
+// fire at a safe range: a zombie pressing against a wall stays there while
+// the player walks round to such a place.
+glm::vec2 Strategy::vantagePoint(glm::vec2 me, glm::vec2 zombie) {
+    updateWalkingDistances(me);
+    const glm::ivec2 centre = town.tileOf(zombie);
+    const int reach = static_cast<int>(HOLD_DISTANCE / TILE_SIZE) + 1;
+    int best = -1;
+    glm::vec2 point = zombie;
+    for (int y = centre.y - reach; y <= centre.y + reach; ++y) {
+        for (int x = centre.x - reach; x <= centre.x + reach; ++x) {
+            if (!town.isFloorTile(x, y)) {
+                continue;
+            }
+            const int tiles = aroundDistances[static_cast<std::size_t>(town.index({x, y}))];
+            const glm::vec2 place = town.tileCentre({x, y});
+            const float range = glm::length(place - zombie);
+            if (tiles < 0 || (best >= 0 && tiles >= best) || range < FLEE_DISTANCE + 20.0f ||
+                range > HOLD_DISTANCE || !town.lineIsClear(place, zombie)) {
+                continue;
+            }
+            best = tiles;
+            point = place;
+        }
+    }
+    return point;
 }
 
 glm::ivec2 Strategy::walkTowards(glm::vec2 me, glm::vec2 goal) {
@@ -203,9 +262,7 @@ Intent Strategy::bot(const Snapshot& seen, glm::vec2 me, long frame) {
             nearestAny = distance;
             nearestZombie = zombie;
         }
-        if (distance < nearest && town.lineIsClear(me, zombie)) {
-            nearest = distance;
-        }
+        nearest = std::min(nearest, threatDistance(me, zombie));
     }
     if (!seen.zombies.empty()) {
         sawZombie = true;
@@ -247,7 +304,7 @@ Intent Strategy::bot(const Snapshot& seen, glm::vec2 me, long frame) {
         }
     } else if (!seen.zombies.empty()) {
         // In view but not in the line of fire: walk round the wall.
-        move = walkTowards(me, nearestZombie);
+        move = walkTowards(me, vantagePoint(me, nearestZombie));
         mode = "round";
     } else if (sawZombie && frame - lastZombieFrame < ZOMBIE_MEMORY_FRAMES &&
                glm::length(lastZombie - me) > TILE_SIZE) {

@@ -33,7 +33,10 @@ private:
 
     // Fires at the nearest zombie in view with a clear line and no human in the way.
     void chooseTarget(const Snapshot& seen, glm::vec2 me, Intent& intent) const;
-    glm::ivec2 flee(const Snapshot& seen, glm::vec2 me) const;
+    glm::ivec2 flee(const Snapshot& seen, glm::vec2 me);
+    float threatDistance(glm::vec2 me, glm::vec2 zombie);
+    void updateWalkingDistances(glm::vec2 me);
+    glm::vec2 vantagePoint(glm::vec2 me, glm::vec2 zombie);
     glm::ivec2 walkTowards(glm::vec2 me, glm::vec2 goal);
     glm::vec2 nextPatrolPoint();
 
@@ -49,6 +52,8 @@ private:
     long patrolSince = 0;
     glm::ivec2 pathGoal{-1, -1};
     std::vector<int> pathDistances;
+    glm::ivec2 aroundTile{-1, -1};
+    std::vector<int> aroundDistances; // walking distances to the player's tile
 };
 
 StrategyKind strategyFromName(const std::string& name, bool& ok);
