@@ -23,6 +23,8 @@ constexpr float HUMAN_IN_THE_WAY = 45.0f; // from the line of fire
 constexpr long ZOMBIE_MEMORY_FRAMES = 8 * FRAMES_PER_SECOND;
 constexpr long PATROL_PATIENCE_FRAMES = 25 * FRAMES_PER_SECOND;
 constexpr int FLEE_LOOKAHEAD_FRAMES = 30;
+constexpr long FORGET_FRAMES = 60 * FRAMES_PER_SECOND; // a place unseen this long is unknown again
+constexpr float FRAMES_PER_TILE = 16.0f;                 // walking a tile at the player's speed
 // A zombie goes on walking while the player reacts and then walks away.
 constexpr int ZOMBIE_LOOKAHEAD_FRAMES = REACTION_FRAMES + FLEE_LOOKAHEAD_FRAMES;
 
@@ -57,7 +59,8 @@ StrategyKind strategyFromName(const std::string& name, bool& ok) {
 }
 
 Strategy::Strategy(StrategyKind kind, const TownMap& town, std::uint32_t seed)
-    : kind(kind), town(town), random(seed) {
+    : kind(kind), town(town), random(seed),
+      lookedAt(static_cast<std::size_t>(town.width() * town.height()), -FORGET_FRAMES) {
     for (int y = 0; y < town.height(); ++y) {
         for (int x = 0; x < town.width(); ++x) {
             if (town.clearance({x, y}) >= 3) {
@@ -239,16 +242,44 @@ glm::ivec2 Strategy::walkTowards(glm::vec2 me, glm::vec2 goal) {
     return keysTowards(me, town.tileCentre(next));
 }
 
-glm::vec2 Strategy::nextPatrolPoint() {
-    if (openTiles.empty()) {
-        return glm::vec2(0.0f);
+// Marks the tiles in view, as it remembers where it has looked lately.
+void Strategy::rememberView(glm::vec2 me, long frame) {
+    const glm::ivec2 centre = town.tileOf(me);
+    const int halfWidth = WINDOW_WIDTH / 2 / static_cast<int>(TILE_SIZE);
+    const int halfHeight = WINDOW_HEIGHT / 2 / static_cast<int>(TILE_SIZE);
+    for (int y = centre.y - halfHeight; y <= centre.y + halfHeight; ++y) {
+        for (int x = centre.x - halfWidth; x <= centre.x + halfWidth; ++x) {
+            if (x >= 0 && y >= 0 && x < town.width() && y < town.height()) {
+                lookedAt[static_cast<std::size_t>(town.index({x, y}))] = frame;
+            }
+        }
     }
-    std::uniform_int_distribution<std::size_t> pick(0, openTiles.size() - 1);
-    return town.tileCentre(openTiles[pick(random)]);
+}
+
+// The open place it has not looked at for longest, weighed against the walk there.
+glm::vec2 Strategy::nextPatrolPoint(glm::vec2 me, long frame) {
+    updateWalkingDistances(me);
+    float bestScore = -std::numeric_limits<float>::max();
+    glm::vec2 best = me;
+    for (const glm::ivec2& tile : openTiles) {
+        const int tiles = aroundDistances[static_cast<std::size_t>(town.index(tile))];
+        if (tiles < 0) {
+            continue;
+        }
+        const long age = std::min(frame - lookedAt[static_cast<std::size_t>(town.index(tile))],
+                                  FORGET_FRAMES);
+        const float score = static_cast<float>(age) - FRAMES_PER_TILE * static_cast<float>(tiles);
+        if (score > bestScore) {
+            bestScore = score;
+            best = town.tileCentre(tile);
+        }
+    }
+    return best;
 }
 
 Intent Strategy::bot(const Snapshot& seen, glm::vec2 me, long frame) {
     Intent intent;
+    rememberView(seen.playerCentre, seen.frame);
     chooseTarget(seen, me, intent);
 
     // A zombie behind a wall presses against it (zombies walk straight at
@@ -315,7 +346,7 @@ Intent Strategy::bot(const Snapshot& seen, glm::vec2 me, long frame) {
         if (!patrolling || glm::length(patrolPoint - me) < TILE_SIZE ||
             frame - patrolSince > PATROL_PATIENCE_FRAMES) {
             patrolling = true;
-            patrolPoint = nextPatrolPoint();
+            patrolPoint = nextPatrolPoint(me, frame);
             patrolSince = frame;
         }
         move = walkTowards(me, patrolPoint);

@@ -38,12 +38,14 @@ private:
     void updateWalkingDistances(glm::vec2 me);
     glm::vec2 vantagePoint(glm::vec2 me, glm::vec2 zombie);
     glm::ivec2 walkTowards(glm::vec2 me, glm::vec2 goal);
-    glm::vec2 nextPatrolPoint();
+    void rememberView(glm::vec2 me, long frame);
+    glm::vec2 nextPatrolPoint(glm::vec2 me, long frame);
 
     StrategyKind kind;
     const TownMap& town;
     std::mt19937 random;
     std::vector<glm::ivec2> openTiles; // where patrols go
+    std::vector<long> lookedAt;         // per tile: the last frame it was in view
     bool sawZombie = false;
     glm::vec2 lastZombie{0.0f};
     long lastZombieFrame = 0;
