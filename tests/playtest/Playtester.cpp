@@ -68,7 +68,7 @@ void runRules(GameInspector& game) {
 // The frame just shown, as a binary PPM (top row first).
 void recordFrame(const std::string& directory, long frame) {
     std::vector<unsigned char> pixels(static_cast<std::size_t>(WINDOW_WIDTH * WINDOW_HEIGHT * 3));
-    glReadBuffer(GL_FRONT);
+    glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, WINDOW_WIDTH, WINDOW_HEIGHT, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
     char name[64];
@@ -261,9 +261,9 @@ void Playtester::playInChild(std::uint32_t seed, SharedRecord* record) const {
         }
         person.see(inspector, frame);
         if (std::getenv("PLAYTEST_TRACE") != nullptr && frame % 24 == 0) {
-            std::fprintf(stderr, "%s t=%ld player %.0f %.0f zombies %zu:", strategy.mode, frame / 144,
-                         inspector.player()->getCentre().x / 64, inspector.player()->getCentre().y / 64,
-                         inspector.zombies().size());
+            std::fprintf(stderr, "%s t=%ld player %.0f %.0f zombies %zu:", strategy.mode,
+                         frame / 144, inspector.player()->getCentre().x / 64,
+                         inspector.player()->getCentre().y / 64, inspector.zombies().size());
             for (const Zombie* z : inspector.zombies()) {
                 std::fprintf(stderr, " (%.0f,%.0f)", z->getCentre().x / 64, z->getCentre().y / 64);
             }

@@ -24,7 +24,7 @@ constexpr long ZOMBIE_MEMORY_FRAMES = 8 * FRAMES_PER_SECOND;
 constexpr long PATROL_PATIENCE_FRAMES = 25 * FRAMES_PER_SECOND;
 constexpr int FLEE_LOOKAHEAD_FRAMES = 30;
 constexpr long FORGET_FRAMES = 60 * FRAMES_PER_SECOND; // a place unseen this long is unknown again
-constexpr float FRAMES_PER_TILE = 16.0f;                 // walking a tile at the player's speed
+constexpr float FRAMES_PER_TILE = 16.0f;               // walking a tile at the player's speed
 // A zombie goes on walking while the player reacts and then walks away.
 constexpr int ZOMBIE_LOOKAHEAD_FRAMES = REACTION_FRAMES + FLEE_LOOKAHEAD_FRAMES;
 
@@ -266,8 +266,8 @@ glm::vec2 Strategy::nextPatrolPoint(glm::vec2 me, long frame) {
         if (tiles < 0) {
             continue;
         }
-        const long age = std::min(frame - lookedAt[static_cast<std::size_t>(town.index(tile))],
-                                  FORGET_FRAMES);
+        const long age =
+            std::min(frame - lookedAt[static_cast<std::size_t>(town.index(tile))], FORGET_FRAMES);
         const float score = static_cast<float>(age) - FRAMES_PER_TILE * static_cast<float>(tiles);
         if (score > bestScore) {
             bestScore = score;

@@ -45,7 +45,7 @@ private:
     const TownMap& town;
     std::mt19937 random;
     std::vector<glm::ivec2> openTiles; // where patrols go
-    std::vector<long> lookedAt;         // per tile: the last frame it was in view
+    std::vector<long> lookedAt;        // per tile: the last frame it was in view
     bool sawZombie = false;
     glm::vec2 lastZombie{0.0f};
     long lastZombieFrame = 0;
