@@ -260,15 +260,6 @@ void Playtester::playInChild(std::uint32_t seed, SharedRecord* record) const {
             runRules(inspector);
         }
         person.see(inspector, frame);
-        if (std::getenv("PLAYTEST_TRACE") != nullptr && frame % 24 == 0) {
-            std::fprintf(stderr, "%s t=%ld player %.0f %.0f zombies %zu:", strategy.mode,
-                         frame / 144, inspector.player()->getCentre().x / 64,
-                         inspector.player()->getCentre().y / 64, inspector.zombies().size());
-            for (const Zombie* z : inspector.zombies()) {
-                std::fprintf(stderr, " (%.0f,%.0f)", z->getCentre().x / 64, z->getCentre().y / 64);
-            }
-            std::fprintf(stderr, "\n");
-        }
     }
     record->frames = frame;
     record->timedOut = 1;

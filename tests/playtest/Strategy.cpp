@@ -312,7 +312,6 @@ Intent Strategy::bot(const Snapshot& seen, glm::vec2 me, long frame) {
     }
 
     glm::ivec2 move(0);
-    mode = "hold";
     const glm::vec2* potion = nullptr;
     for (const glm::vec2& candidate : seen.potions) {
         if (potion == nullptr || glm::length(candidate - me) < glm::length(*potion - me)) {
@@ -322,25 +321,20 @@ Intent Strategy::bot(const Snapshot& seen, glm::vec2 me, long frame) {
 
     if (nearest < FLEE_DISTANCE) {
         move = flee(seen, me);
-        mode = "flee";
     } else if (potion != nullptr && nearest > POTION_SAFE_DISTANCE) {
         move = walkTowards(me, *potion);
-        mode = "potion";
     } else if (intent.fire) {
         if (glm::length(intent.aimAt - me) > HOLD_DISTANCE) {
             move = walkTowards(me, intent.aimAt);
-            mode = "approach";
         } else if (town.clearance(town.tileOf(me)) < 2) {
             move = flee(seen, me); // out of the doorway while they come
         }
     } else if (!seen.zombies.empty()) {
         // In view but not in the line of fire: walk round the wall.
         move = walkTowards(me, vantagePoint(me, nearestZombie));
-        mode = "round";
     } else if (sawZombie && frame - lastZombieFrame < ZOMBIE_MEMORY_FRAMES &&
                glm::length(lastZombie - me) > TILE_SIZE) {
         move = walkTowards(me, lastZombie);
-        mode = "memory";
     } else {
         sawZombie = false;
         if (!patrolling || glm::length(patrolPoint - me) < TILE_SIZE ||
@@ -350,7 +344,6 @@ Intent Strategy::bot(const Snapshot& seen, glm::vec2 me, long frame) {
             patrolSince = frame;
         }
         move = walkTowards(me, patrolPoint);
-        mode = "patrol";
     }
     intent.moveX = move.x;
     intent.moveY = move.y;

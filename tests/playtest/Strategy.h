@@ -25,7 +25,6 @@ public:
     Strategy(StrategyKind kind, const TownMap& town, std::uint32_t seed);
 
     Intent decide(const Snapshot& seen, glm::vec2 me, long frame);
-    const char* mode = "";
 
 private:
     Intent naive(const Snapshot& seen, glm::vec2 me) const;
