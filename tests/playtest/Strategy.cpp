@@ -283,7 +283,7 @@ Intent Strategy::bot(const Snapshot& seen, glm::vec2 me, long frame) {
     chooseTarget(seen, me, intent);
 
     // A zombie behind a wall presses against it (zombies walk straight at
-    // their target), so only those with a clear way to the player threaten it.
+    // their target): it is as near as the way round, not as the line.
     float nearest = std::numeric_limits<float>::max();
     float nearestAny = std::numeric_limits<float>::max();
     glm::vec2 nearestZombie(0.0f);
