@@ -106,6 +106,7 @@ std::string stageLevel(const std::string& level) {
                                 "/Shaders' '" + root + "/Textures' '" + directory + "/'";
     if (std::system(command.c_str()) != 0) {
         std::cerr << "playtest: cannot stage level " << level << std::endl;
+        std::system(("rm -rf -- '" + directory + "'").c_str());
         std::exit(3);
     }
     return directory;
