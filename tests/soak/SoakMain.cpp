@@ -53,10 +53,10 @@ struct Options {
 constexpr float GUARD_DISTANCE = 4.0f * TILE_SIZE;
 
 // Bullets fly until they leave the floor: at 11 units a frame no bullet
-// crosses the default town (64 x 50 tiles) in more than 480 frames. All four
-// guns, each with a fire-rate potion and fired in turn, give at most
-// 1/11 + 12/20 + 1/4 + 3/11, about 1.22 bullets a frame.
-constexpr std::size_t BULLET_CEILING = 600;
+// crosses the default town (126 x 74 tiles, 146 on the diagonal) in more
+// than 850 frames. All four guns, each with a fire-rate potion and fired in
+// turn, give at most 1/11 + 12/20 + 1/4 + 3/11, about 1.22 bullets a frame.
+constexpr std::size_t BULLET_CEILING = 1100;
 
 constexpr long RSS_SAMPLE_EVERY = 100;
 

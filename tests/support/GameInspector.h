@@ -29,6 +29,8 @@ public:
     bool quitting() const { return game.state == RunState::Quitting; }
 
     void testVictory() { game.testVictory(); }
+    // SDL's queued events into the input tracker, then Escape and zoom.
+    void pumpEvents() { game.pumpEvents(); }
     void stepAgents() { game.stepAgents(); }
     void stepBullets() { game.stepBullets(); }
     void stepPotions() { game.stepPotions(); }

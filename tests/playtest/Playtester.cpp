@@ -1,0 +1,270 @@
+#include "playtest/Playtester.h"
+
+#include "engine/FrameLimiter.h"
+#include "game/Game.h"
+#include "game/TimeSeed.h"
+#include "playtest/Person.h"
+#include "playtest/PersonLimits.h"
+#include "playtest/TownMap.h"
+#include "support/GLContext.h"
+#include "support/GameInspector.h"
+
+#include <GL/glew.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+// What the round's process leaves for the playtester: written into a shared
+// anonymous mapping made before the fork, last of all at the process's exit.
+struct SharedRecord {
+    long frames;
+    int zombiesKilled;
+    int humansKilled;
+    int humansInfected;
+    int humansRemaining;
+    int timedOut;
+};
+
+namespace {
+constexpr const char* WIN_TEXT = "You win!";
+constexpr const char* LOSS_TEXT = "Ha LOSER!!!!111";
+
+// The round's process ends inside the game (fatalExit calls exit), so the
+// last counters are written by an exit handler, which can only reach them
+// through these.
+GameInspector* roundGame = nullptr;
+SharedRecord* roundRecord = nullptr;
+
+void writeRecord() {
+    if (roundGame == nullptr || roundRecord == nullptr) {
+        return;
+    }
+    roundRecord->zombiesKilled = roundGame->zombiesKilled();
+    roundRecord->humansKilled = roundGame->humansKilled();
+    roundRecord->humansInfected = roundGame->humansInfected();
+    roundRecord->humansRemaining = static_cast<int>(roundGame->humans().size()) - 1;
+}
+
+// The frame's steps in the game's own order, without drawing.
+void runRules(GameInspector& game) {
+    game.testVictory();
+    game.pumpEvents();
+    game.stepAgents();
+    game.stepBullets();
+    game.stepPotions();
+    game.camera().moveTo(game.player()->getPosition());
+    game.camera().update();
+}
+
+// The frame just shown, as a binary PPM (top row first).
+void recordFrame(const std::string& directory, long frame) {
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(WINDOW_WIDTH * WINDOW_HEIGHT * 3));
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, WINDOW_WIDTH, WINDOW_HEIGHT, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    char name[64];
+    std::snprintf(name, sizeof name, "/frame-%06ld.ppm", frame);
+    FILE* file = std::fopen((directory + name).c_str(), "wb");
+    if (file == nullptr) {
+        std::perror((directory + name).c_str());
+        std::exit(3);
+    }
+    std::fprintf(file, "P6\n%d %d\n255\n", WINDOW_WIDTH, WINDOW_HEIGHT);
+    for (int row = WINDOW_HEIGHT - 1; row >= 0; --row) {
+        std::fwrite(pixels.data() + static_cast<std::size_t>(row) * WINDOW_WIDTH * 3, 1,
+                    static_cast<std::size_t>(WINDOW_WIDTH) * 3, file);
+    }
+    std::fclose(file);
+}
+} // namespace
+
+// The game reads Levels/level1.txt from its working directory. Another level
+// is played from a scratch directory holding a copy of it and links to the
+// shaders and textures. Returns the directory, or "" for the default level.
+std::string stageLevel(const std::string& level) {
+    if (level == "Levels/level1.txt") {
+        return "";
+    }
+    char root[PATH_MAX];
+    char stage[] = "/tmp/gravenfold-playtest-XXXXXX";
+    if (getcwd(root, sizeof root) == nullptr || mkdtemp(stage) == nullptr) {
+        std::perror("playtest: scratch directory");
+        std::exit(3);
+    }
+    const std::string directory = stage;
+    const std::string command = "mkdir '" + directory + "/Levels' && cp -- '" + level + "' '" +
+                                directory + "/Levels/level1.txt' && ln -s '" + root +
+                                "/Shaders' '" + root + "/Textures' '" + directory + "/'";
+    if (std::system(command.c_str()) != 0) {
+        std::cerr << "playtest: cannot stage level " << level << std::endl;
+        std::system(("rm -rf -- '" + directory + "'").c_str());
+        std::exit(3);
+    }
+    return directory;
+}
+
+const char* outcomeName(Outcome outcome) {
+    switch (outcome) {
+    case Outcome::Win:
+        return "win";
+    case Outcome::Loss:
+        return "loss";
+    case Outcome::Timeout:
+        break;
+    }
+    return "timeout";
+}
+
+Playtester::Playtester(PlaytestOptions options)
+    : options(std::move(options)), stage(stageLevel(this->options.level)) {}
+
+Playtester::~Playtester() {
+    if (!stage.empty()) {
+        const std::string command = "rm -rf -- '" + stage + "'";
+        if (std::system(command.c_str()) != 0) {
+            std::cerr << "playtest: could not remove " << stage << std::endl;
+        }
+    }
+}
+
+bool Playtester::playRound(std::uint32_t seed, RoundResult& result) const {
+    void* mapping = mmap(nullptr, sizeof(SharedRecord), PROT_READ | PROT_WRITE,
+                         MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (mapping == MAP_FAILED) {
+        std::perror("playtest: mmap");
+        return false;
+    }
+    auto* record = new (mapping) SharedRecord{};
+    int output[2];
+    if (pipe(output) != 0) {
+        std::perror("playtest: pipe");
+        return false;
+    }
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0) {
+        std::perror("playtest: fork");
+        return false;
+    }
+    if (child == 0) {
+        close(output[0]);
+        dup2(output[1], STDOUT_FILENO);
+        close(output[1]);
+        const int nothing = open("/dev/null", O_RDONLY);
+        dup2(nothing, STDIN_FILENO); // fatalExit does not wait for Enter then
+        close(nothing);
+        if (!stage.empty() && chdir(stage.c_str()) != 0) {
+            std::perror("playtest: chdir");
+            _exit(3);
+        }
+        playInChild(seed, record);
+    }
+
+    close(output[1]);
+    std::string printed;
+    char buffer[4096];
+    for (ssize_t got; (got = read(output[0], buffer, sizeof buffer)) != 0;) {
+        if (got > 0) {
+            printed.append(buffer, static_cast<std::size_t>(got));
+        }
+    }
+    close(output[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (options.watch) {
+        std::cerr << printed;
+    }
+
+    result = RoundResult{};
+    result.seed = seed;
+    result.frames = record->frames;
+    result.zombiesKilled = record->zombiesKilled;
+    result.humansKilled = record->humansKilled;
+    result.humansInfected = record->humansInfected;
+    result.humansRemaining = record->humansRemaining;
+    const bool timedOut = record->timedOut != 0;
+    munmap(mapping, sizeof(SharedRecord));
+
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (code == 69 && printed.find(WIN_TEXT) != std::string::npos) {
+        result.outcome = Outcome::Win;
+    } else if (code == 69 && printed.find(LOSS_TEXT) != std::string::npos) {
+        result.outcome = Outcome::Loss;
+    } else if (code == 0 && timedOut) {
+        result.outcome = Outcome::Timeout;
+    } else {
+        std::cerr << "playtest: seed " << seed << ": the round ended otherwise (status " << status
+                  << "):\n"
+                  << printed << std::endl;
+        return false;
+    }
+    return true;
+}
+
+void Playtester::playInChild(std::uint32_t seed, SharedRecord* record) const {
+    // Everything random in the game is seeded from here on: the world, the
+    // humans' engines (once per process), every shot and every potion.
+    pinTimeSeed(seed);
+    // Never destroyed: the round ends in exit(), and the exit handler still
+    // reads the counters.
+    Game* game = new Game;
+    GameInspector& inspector = *new GameInspector(*game);
+    if (options.watch) {
+        inspector.startUp(); // the game's own window, shown
+    } else {
+        testsupport::ensureGLContext(); // hidden; nothing is drawn
+        inspector.camera().init(WINDOW_WIDTH, WINDOW_HEIGHT);
+        inspector.populateWorld();
+    }
+    roundGame = &inspector;
+    roundRecord = record;
+    std::atexit(writeRecord);
+
+    const TownMap town(inspector.level().getRows());
+    Person person(town, seed);
+    Strategy strategy(options.strategy, town, seed);
+    Vantor::FrameLimiter limiter;
+    limiter.setCap(static_cast<float>(FRAMES_PER_SECOND));
+    const long recordFrom = static_cast<long>(options.recordFromSeconds) * FRAMES_PER_SECOND;
+    const long recordTo = recordFrom + static_cast<long>(options.recordSeconds) * FRAMES_PER_SECOND;
+
+    long frame = 0;
+    for (; frame < ROUND_FRAME_LIMIT; ++frame) {
+        // The calendar moves on with the round: one second every 144 frames.
+        pinTimeSeed(seed + static_cast<std::uint32_t>(frame / FRAMES_PER_SECOND));
+        record->frames = frame;
+        if (const Snapshot* seen = person.recall(frame)) {
+            const glm::vec2 me = person.reckonCentre(*seen, frame);
+            person.act(strategy.decide(*seen, me, frame), me, frame);
+        }
+        if (options.watch) {
+            limiter.begin();
+            inspector.runFrame();
+            if (!options.recordDirectory.empty() && frame >= recordFrom && frame < recordTo &&
+                (frame - recordFrom) % options.recordEvery == 0) {
+                recordFrame(options.recordDirectory, frame);
+            }
+            limiter.end();
+            if (!options.recordDirectory.empty() && frame >= recordTo) {
+                break; // the clip is complete
+            }
+        } else {
+            runRules(inspector);
+        }
+        person.see(inspector, frame);
+    }
+    record->frames = frame;
+    record->timedOut = 1;
+    std::fflush(stdout);
+    std::cout << std::flush;
+    std::exit(0);
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "playtest/Strategy.h"
+
+#include <cstdint>
+#include <string>
+
+enum class Outcome { Win, Loss, Timeout };
+
+struct RoundResult {
+    std::uint32_t seed = 0;
+    Outcome outcome = Outcome::Timeout;
+    long frames = 0; // frames played when the round ended
+    int zombiesKilled = 0;
+    int humansKilled = 0;
+    int humansInfected = 0;
+    int humansRemaining = 0; // the player not counted
+};
+
+struct PlaytestOptions {
+    std::string level = "Levels/level1.txt";
+    StrategyKind strategy = StrategyKind::Bot;
+    bool watch = false;
+    std::string recordDirectory; // watch mode: frames written here when set
+    int recordFromSeconds = 0;
+    int recordSeconds = 16;
+    int recordEvery = 12; // frames between recorded frames
+};
+
+// Plays one round of the real Game per call, in a process of its own: victory
+// and defeat end the process, and the humans' random engines are seeded once
+// per process, so a fresh process is what makes a round repeatable.
+class Playtester {
+public:
+    explicit Playtester(PlaytestOptions options);
+    ~Playtester();
+    Playtester(const Playtester&) = delete;
+    Playtester& operator=(const Playtester&) = delete;
+
+    // Returns false, with a message on standard error, when the round did not
+    // end in victory, defeat or the time limit (a crash, a fatal error).
+    bool playRound(std::uint32_t seed, RoundResult& result) const;
+
+private:
+    [[noreturn]] void playInChild(std::uint32_t seed, struct SharedRecord* record) const;
+
+    PlaytestOptions options;
+    std::string stage; // scratch directory of a level other than the default
+};
+
+const char* outcomeName(Outcome outcome);
+
+// A round that lasts this long ends as a timeout: fifteen minutes of game time.
+constexpr long ROUND_FRAME_LIMIT = 15L * 60L * 144L;

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "playtest/Snapshot.h"
+#include "playtest/TownMap.h"
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+enum class StrategyKind { Bot, Naive, Idle };
+
+// Decides, from one snapshot and where the player reckons it stands, what a
+// player wants to do. It never sees the game itself; Person feeds it and
+// carries its wishes out.
+//
+// - idle: never touches a key.
+// - naive: stands still with the MP5 and fires at the nearest zombie in view.
+// - bot: keeps its distance, retreats towards open streets, takes the gun
+//   that suits the range, does not fire through humans, picks up potions
+//   when nothing is close, and goes looking for zombies it saw last or
+//   walks the town's open places when none is in view.
+class Strategy {
+public:
+    Strategy(StrategyKind kind, const TownMap& town, std::uint32_t seed);
+
+    Intent decide(const Snapshot& seen, glm::vec2 me, long frame);
+
+private:
+    Intent naive(const Snapshot& seen, glm::vec2 me) const;
+    Intent bot(const Snapshot& seen, glm::vec2 me, long frame);
+
+    // Fires at the nearest zombie in view with a clear line and no human in the way.
+    void chooseTarget(const Snapshot& seen, glm::vec2 me, Intent& intent) const;
+    glm::ivec2 flee(const Snapshot& seen, glm::vec2 me);
+    float threatDistance(glm::vec2 me, glm::vec2 zombie);
+    void updateWalkingDistances(glm::vec2 me);
+    glm::vec2 vantagePoint(glm::vec2 me, glm::vec2 zombie);
+    glm::ivec2 walkTowards(glm::vec2 me, glm::vec2 goal);
+    void rememberView(glm::vec2 me, long frame);
+    glm::vec2 nextPatrolPoint(glm::vec2 me, long frame);
+
+    StrategyKind kind;
+    const TownMap& town;
+    std::mt19937 random;
+    std::vector<glm::ivec2> openTiles; // where patrols go
+    std::vector<long> lookedAt;        // per tile: the last frame it was in view
+    bool sawZombie = false;
+    glm::vec2 lastZombie{0.0f};
+    long lastZombieFrame = 0;
+    bool patrolling = false;
+    glm::vec2 patrolPoint{0.0f};
+    long patrolSince = 0;
+    glm::ivec2 pathGoal{-1, -1};
+    std::vector<int> pathDistances;
+    glm::ivec2 aroundTile{-1, -1};
+    std::vector<int> aroundDistances; // walking distances to the player's tile
+};
+
+StrategyKind strategyFromName(const std::string& name, bool& ok);

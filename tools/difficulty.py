@@ -1,0 +1,97 @@
+#!/usr/bin/env python3
+"""Measures how hard the default town is and writes the figures into
+Levels/README.md, between the markers <!-- difficulty:begin --> and
+<!-- difficulty:end -->.
+
+    python3 tools/difficulty.py [--build DIR] [--print]
+
+Plays every seed of each range with each strategy of gravenfold-playtest
+(bot, naive, idle), one round per seed, from the repository root, under
+xvfb-run when there is no DISPLAY. The build directory (default build/)
+must hold gravenfold-playtest. Takes a few minutes on two cores.
+--print shows the table without touching the README.
+"""
+
+import argparse
+import json
+import os
+import statistics
+import subprocess
+import sys
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
+README = os.path.join(ROOT, "Levels", "README.md")
+BEGIN = "<!-- difficulty:begin -->"
+END = "<!-- difficulty:end -->"
+
+# Tuned on the first range; the second was never looked at while tuning.
+RANGES = [("1-20", "tuned on"), ("101-120", "not tuned on")]
+STRATEGIES = ["bot", "naive", "idle"]
+
+
+def play(build, strategy, seeds):
+    command = [os.path.join(build, "gravenfold-playtest"), "--strategy", strategy,
+               "--seeds", seeds, "--json"]
+    if not os.environ.get("DISPLAY"):
+        command = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24"] + command
+    result = subprocess.run(command, cwd=ROOT, stdout=subprocess.PIPE,
+                            stderr=subprocess.DEVNULL, check=True, text=True)
+    return json.loads(result.stdout)
+
+
+def spread(values, digits=0):
+    """Median and range, e.g. '204 (35-485)'."""
+    fmt = "{:.%df}" % digits
+    return "%s (%s–%s)" % (fmt.format(statistics.median(values)), fmt.format(min(values)),
+                           fmt.format(max(values)))
+
+
+def row(strategy, seeds, note, report):
+    rounds = report["rounds"]
+    count = len(rounds)
+
+    def column(key):
+        return spread([r[key] for r in rounds])
+
+    losses_in_60 = sum(1 for r in rounds if r["outcome"] == "loss" and r["seconds"] <= 60)
+    return ("| %s | %s (%s) | %d of %d (%d %%) | %d | %d | %d of %d | %s | %s | %s | %s | %s |"
+            % (strategy, seeds, note, report["wins"], count, round(100 * report["wins"] / count),
+               report["losses"], report["timeouts"], losses_in_60, count,
+               spread([r["seconds"] for r in rounds]), column("zombies_killed"),
+               column("humans_killed"), column("humans_infected"), column("humans_remaining")))
+
+
+def table(build):
+    lines = [
+        "| Strategy | Seeds | Wins | Losses | Timeouts | Lost within 60 s | Seconds | "
+        "Zombies killed | Humans killed | Humans infected | Humans remaining |",
+        "|---|---|---|---|---|---|---|---|---|---|---|",
+    ]
+    for strategy in STRATEGIES:
+        for seeds, note in RANGES:
+            lines.append(row(strategy, seeds, note, play(build, strategy, seeds)))
+            print(lines[-1], file=sys.stderr)
+    return "\n".join(lines)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--build", default=os.path.join(ROOT, "build"))
+    parser.add_argument("--print", action="store_true", dest="print_only")
+    args = parser.parse_args()
+
+    text = table(args.build)
+    if args.print_only:
+        print(text)
+        return
+    with open(README) as readme:
+        content = readme.read()
+    start = content.index(BEGIN) + len(BEGIN)
+    end = content.index(END)
+    with open(README, "w") as readme:
+        readme.write(content[:start] + "\n" + text + "\n" + content[end:])
+    print("wrote the table into", os.path.relpath(README, ROOT))
+
+
+if __name__ == "__main__":
+    main()
