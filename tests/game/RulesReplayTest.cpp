@@ -1,15 +1,21 @@
-// Replays the rules on the default level with a pinned seed and a crowd, and
-// compares a digest of everything they touch, bit for bit, with the digest
-// recorded from the plain nested loops. Faster storage or searching must
-// leave every outcome, and its order, exactly as it was.
+// Replays the rules on a town with a pinned seed and a crowd, and compares a
+// digest of everything they touch, bit for bit, with the digest recorded from
+// the plain nested loops. Faster storage or searching must leave every
+// outcome, and its order, exactly as it was.
+//
+// The town is tests/game/levels/replay_town.txt, a frozen copy of the default
+// level as it was when the digest was recorded: the shipped level may be
+// tuned, the recorded digest may not change with it.
 
 #include "game/Level.h"
 #include "game/Potion.h"
 
 #include "GameTestSupport.h"
+#include "ScratchWorld.h"
 #include "support/Digest.h"
 #include "support/GLContext.h"
 #include "support/GameInspector.h"
+#include "support/ScratchDir.h"
 
 #include <SDL2/SDL_keycode.h>
 #include <gtest/gtest.h>
@@ -17,6 +23,7 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 using gametest::PinnedSeed;
@@ -52,7 +59,9 @@ class RulesReplay : public ::testing::Test {
 protected:
     void SetUp() override {
         testsupport::ensureGLContext();
-        world.populateWorld(); // the real Levels/level1.txt, from the project root
+        const std::string town = testsupport::readFile("tests/game/levels/replay_town.txt");
+        ASSERT_FALSE(town.empty()) << "run from the project root";
+        gametest::populateFrom(world, town);
         world.camera().init(1024, 768);
         addCrowd();
         // The MP5 with fire held: it shoots while the player visits a potion.
