@@ -27,30 +27,52 @@ template <typename T> void removeBySwap(std::vector<T>& list, std::size_t index)
     list.pop_back();
 }
 
+// The first item after `after` that overlaps an agent centred at `centre`,
+// or NONE: of the grid's proposals, the lowest number that separateFrom
+// would push, by the same test.
+int firstOverlap(const SpatialGrid& grid, glm::vec2 centre, int after, std::vector<int>& found) {
+    grid.query(centre, AGENT_DIAMETER, found);
+    int first = SpatialGrid::NONE;
+    for (const int item : found) {
+        if (item > after && (first == SpatialGrid::NONE || item < first) &&
+            Agent::overlap(centre, grid.pointOf(item))) {
+            first = item;
+        }
+    }
+    return first;
+}
+
 // Each bullet is spent on the first of `targets`, from `first` on, that it
 // touches; a target it kills is deleted and counted in `killed`. After a
 // removal slot i holds the bullet moved from the end, and it is tested from
-// the first target again.
+// the first target again. The plain loop tests targets in order and stops at
+// the first touched, which is the lowest-numbered of the touched targets the
+// grid proposes: only those within reach can be touched, and nothing moves
+// while the bullets are spent.
 template <typename AgentType>
-void spendBullets(std::vector<Bullet>& bullets, std::vector<AgentType*>& targets, std::size_t first,
-                  int& killed) {
+void spendBullets(std::vector<Bullet>& bullets, std::vector<AgentType*>& targets, SpatialGrid& grid,
+                  int first, int& killed, std::vector<int>& found) {
     for (std::size_t i = 0; i < bullets.size();) {
-        bool spent = false;
-        for (std::size_t j = first; j < targets.size(); ++j) {
-            if (bullets[i].isTouching(targets[j])) {
-                if (targets[j]->takeDamage(bullets[i].getDamage())) {
-                    delete targets[j];
-                    removeBySwap(targets, j);
-                    ++killed;
-                }
-                removeBySwap(bullets, i);
-                spent = true;
-                break;
+        grid.query(bullets[i].getPosition(), BULLET_TOUCH_REACH, found);
+        int hit = SpatialGrid::NONE;
+        for (const int item : found) {
+            if (item >= first && (hit == SpatialGrid::NONE || item < hit) &&
+                bullets[i].isTouching(targets[static_cast<std::size_t>(item)])) {
+                hit = item;
             }
         }
-        if (!spent) {
+        if (hit == SpatialGrid::NONE) {
             ++i;
+            continue;
         }
+        const std::size_t j = static_cast<std::size_t>(hit);
+        if (targets[j]->takeDamage(bullets[i].getDamage())) {
+            delete targets[j];
+            removeBySwap(targets, j);
+            grid.removeBySwap(hit);
+            ++killed;
+        }
+        removeBySwap(bullets, i);
     }
 }
 } // namespace
@@ -204,68 +226,115 @@ void Game::stepAgents() {
     for (std::size_t i = 0; i < humans.size(); ++i) {
         humans[i]->update(rows, humans, zombies);
     }
+    // Humans stand still from here until the pair tests, so every zombie
+    // searches the same grid. Zombie::update would do the same with a scan.
+    fillGrid(humanGrid, humans);
     for (std::size_t i = 0; i < zombies.size(); ++i) {
-        zombies[i]->update(rows, humans, zombies);
+        zombies[i]->chase(rows, nearestHumanTo(zombies[i]));
     }
 
-    // The humans' centres, copied beside the list so that the pair tests
-    // read contiguous memory. Kept equal to the humans' own: copied again
-    // after every push, and moved with every removal.
-    std::vector<glm::vec2> humanCentres;
-    humanCentres.reserve(humans.size());
-    for (const Human* human : humans) {
-        humanCentres.push_back(human->getCentre());
-    }
-    separateHumans(humanCentres);
+    separateHumans();
 
     // The size is read on every pass: zombies made here are examined in this
     // same step, and may infect further humans or catch the player at once.
+    fillGrid(zombieGrid, zombies);
     for (std::size_t i = 0; i < zombies.size(); ++i) {
-        for (std::size_t j = i + 1; j < zombies.size(); ++j) {
-            zombies[i]->separateFrom(zombies[j]);
-        }
-        infectTouchedHumans(zombies[i], humanCentres);
+        separateZombie(static_cast<int>(i));
+        infectTouchedHumans(static_cast<int>(i));
         if (zombies[i]->separateFrom(player)) {
             Vantor::fatalExit("Ha LOSER!!!!111");
         }
     }
 }
 
-// Every pair of humans, i < j, in order. A pair whose centres are apart is
-// one that separateFrom would leave untouched, so it is not called.
-void Game::separateHumans(std::vector<glm::vec2>& centres) {
-    const std::size_t count = humans.size(); // no human leaves in this step
-    for (std::size_t i = 0; i < count; ++i) {
-        glm::vec2 centreI = centres[i];
-        for (std::size_t j = i + 1; j < count; ++j) {
-            if (Agent::areApart(centreI, centres[j])) {
-                continue;
+// What Zombie::nearestHuman finds by its scan: the nearest human by the
+// distance between corners, under 16777215, the earlier one on a tie. The
+// grid is searched in growing squares; once the best found is nearer than
+// the square's edge by more than the rounding, no human outside it can beat
+// or tie it. A square that would visit more cells than there are humans, or
+// a far target, is left to the scan itself.
+const Human* Game::nearestHumanTo(const Zombie* zombie) {
+    const glm::vec2 corner = zombie->getPosition();
+    const glm::vec2 centre = zombie->getCentre();
+    const int count = static_cast<int>(humans.size());
+    for (float reach = TILE_SIZE;; reach *= 2.0f) {
+        const int cells = humanGrid.cellsWithin(centre, reach);
+        const bool everyCell = cells == humanGrid.cellCount();
+        if (cells > count && !everyCell) {
+            return zombie->nearestHuman(humans);
+        }
+        humanGrid.query(centre, reach, candidates);
+        int best = SpatialGrid::NONE;
+        float bestDistance = 16777215.0f;
+        for (const int item : candidates) {
+            const float distance =
+                glm::length(humans[static_cast<std::size_t>(item)]->getPosition() - corner);
+            if (distance < bestDistance ||
+                (distance == bestDistance && best != SpatialGrid::NONE && item < best)) {
+                best = item;
+                bestDistance = distance;
             }
-            humans[i]->separateFrom(humans[j]);
-            centreI = centres[i] = humans[i]->getCentre();
-            centres[j] = humans[j]->getCentre();
+        }
+        if (everyCell || (best != SpatialGrid::NONE && bestDistance + 1.0f < reach)) {
+            return best == SpatialGrid::NONE ? nullptr : humans[static_cast<std::size_t>(best)];
         }
     }
 }
 
-// From 1: the player is never infected. The human moved into slot j is not
-// tested against this zombie until the next frame. Every overlap infects, so
-// a human is only ever pushed on its way out of the list.
-void Game::infectTouchedHumans(Zombie* zombie, std::vector<glm::vec2>& humanCentres) {
-    glm::vec2 zombieCentre = zombie->getCentre();
-    for (std::size_t j = 1; j < humans.size(); ++j) {
-        if (Agent::areApart(zombieCentre, humanCentres[j])) {
-            continue;
+// Every pair of humans i < j, in order, as the plain double loop visits them.
+// In i's turn only humans[i] and the partner it pushes move, so the partners
+// still to come stand where the grid has them: the next pair that overlaps
+// is the lowest-numbered overlapping one the grid proposes after the last
+// partner, asked again from where humans[i] stands after each push.
+void Game::separateHumans() {
+    const int count = static_cast<int>(humans.size()); // no human leaves in this step
+    for (int i = 0; i < count; ++i) {
+        int j = firstOverlap(humanGrid, humanGrid.pointOf(i), i, candidates);
+        while (j != SpatialGrid::NONE) {
+            Human* a = humans[static_cast<std::size_t>(i)];
+            Human* b = humans[static_cast<std::size_t>(j)];
+            a->separateFrom(b);
+            humanGrid.move(i, a->getCentre());
+            humanGrid.move(j, b->getCentre());
+            j = firstOverlap(humanGrid, humanGrid.pointOf(i), j, candidates);
         }
-        if (zombie->separateFrom(humans[j])) {
-            zombies.push_back(new Zombie);
-            zombies.back()->init(SPEED_ZOMBIE, humans[j]->getPosition());
-            delete humans[j];
-            removeBySwap(humans, j);
-            removeBySwap(humanCentres, j);
-            ++humansInfected;
-            zombieCentre = zombie->getCentre();
-        }
+    }
+}
+
+// Zombie i against every later zombie, in order; the same reasoning as for
+// the humans.
+void Game::separateZombie(int i) {
+    int j = firstOverlap(zombieGrid, zombieGrid.pointOf(i), i, candidates);
+    while (j != SpatialGrid::NONE) {
+        Zombie* a = zombies[static_cast<std::size_t>(i)];
+        Zombie* b = zombies[static_cast<std::size_t>(j)];
+        a->separateFrom(b);
+        zombieGrid.move(i, a->getCentre());
+        zombieGrid.move(j, b->getCentre());
+        j = firstOverlap(zombieGrid, zombieGrid.pointOf(i), j, candidates);
+    }
+}
+
+// Zombie i against humans from 1 (the player is never infected), in order.
+// Every overlap infects, so the next human infected is the lowest-numbered
+// overlapping one after the last, asked again from where the push left the
+// zombie. The human moved into slot j has a number no later than j, so it is
+// not tested against this zombie until the next frame, as in the plain loop.
+void Game::infectTouchedHumans(int i) {
+    Zombie* zombie = zombies[static_cast<std::size_t>(i)];
+    int j = firstOverlap(humanGrid, zombie->getCentre(), 0, candidates);
+    while (j != SpatialGrid::NONE) {
+        const std::size_t victim = static_cast<std::size_t>(j);
+        zombie->separateFrom(humans[victim]);
+        zombies.push_back(new Zombie);
+        zombies.back()->init(SPEED_ZOMBIE, humans[victim]->getPosition());
+        zombieGrid.add(zombies.back()->getCentre());
+        delete humans[victim];
+        removeBySwap(humans, victim);
+        humanGrid.removeBySwap(j);
+        ++humansInfected;
+        zombieGrid.move(i, zombie->getCentre());
+        j = firstOverlap(humanGrid, zombie->getCentre(), j, candidates);
     }
 }
 
@@ -278,10 +347,15 @@ void Game::stepBullets() {
             ++i;
         }
     }
+    if (bullets.empty()) {
+        return;
+    }
 
     // Zombies before humans; from 1 in the humans, as the player is never hit.
-    spendBullets(bullets, zombies, 0, zombiesKilled);
-    spendBullets(bullets, humans, 1, humansKilled);
+    fillGrid(zombieGrid, zombies);
+    spendBullets(bullets, zombies, zombieGrid, 0, zombiesKilled, candidates);
+    fillGrid(humanGrid, humans);
+    spendBullets(bullets, humans, humanGrid, 1, humansKilled, candidates);
 }
 
 // An expired or collected potion is replaced in place, always with seed
@@ -333,4 +407,20 @@ void Game::renderFrame() {
 
 const Level& Game::currentLevel() const {
     return *levels[static_cast<std::size_t>(levelIndex)];
+}
+
+// One cell to a tile over the level (rows longer than row 0 end up in its
+// last column), holding every agent's centre.
+void Game::fillGrid(SpatialGrid& grid, const std::vector<Human*>& agents) {
+    grid.reset(currentLevel().getWidth(), currentLevel().getHeight(), TILE_SIZE);
+    for (const Human* agent : agents) {
+        grid.add(agent->getCentre());
+    }
+}
+
+void Game::fillGrid(SpatialGrid& grid, const std::vector<Zombie*>& agents) {
+    grid.reset(currentLevel().getWidth(), currentLevel().getHeight(), TILE_SIZE);
+    for (const Zombie* agent : agents) {
+        grid.add(agent->getCentre());
+    }
 }
