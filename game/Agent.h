@@ -76,7 +76,10 @@ public:
     bool takeDamage(float amount);
 
     glm::vec2 getPosition() const { return position; }
-    glm::vec2 getCentre() const { return position + glm::vec2(AGENT_HALF_SIZE, AGENT_HALF_SIZE); }
+    glm::vec2 getCentre() const { return centreOf(position); }
+    static glm::vec2 centreOf(glm::vec2 position) {
+        return position + glm::vec2(AGENT_HALF_SIZE, AGENT_HALF_SIZE);
+    }
     float getHealth() const;
     float getSpeed() const;
     Color getColor() const;

@@ -27,16 +27,22 @@ template <typename T> void removeBySwap(std::vector<T>& list, std::size_t index)
     list.pop_back();
 }
 
-// The first item after `after` that overlaps an agent centred at `centre`,
-// or NONE: of the grid's proposals, the lowest number that separateFrom
-// would push, by the same test.
-int firstOverlap(const SpatialGrid& grid, glm::vec2 centre, int after, std::vector<int>& found) {
-    grid.query(centre, AGENT_DIAMETER, found);
+// The first item after `after` that overlaps an agent standing at `corner`,
+// or NONE: of the grid's candidates, the lowest number that separateFrom
+// would push, by its own test on the same centres.
+int firstOverlap(const SpatialGrid& grid, glm::vec2 corner, int after) {
+    const glm::vec2 centre = Agent::centreOf(corner);
+    const SpatialGrid::Cells cells = grid.cellsAround(corner, AGENT_DIAMETER);
     int first = SpatialGrid::NONE;
-    for (const int item : found) {
-        if (item > after && (first == SpatialGrid::NONE || item < first) &&
-            Agent::overlap(centre, grid.pointOf(item))) {
-            first = item;
+    for (int y = cells.y0; y <= cells.y1; ++y) {
+        for (int x = cells.x0; x <= cells.x1; ++x) {
+            for (int item = grid.firstIn(x, y); item != SpatialGrid::NONE;
+                 item = grid.nextAfter(item)) {
+                if (item > after && (first == SpatialGrid::NONE || item < first) &&
+                    Agent::overlap(centre, Agent::centreOf(grid.pointOf(item)))) {
+                    first = item;
+                }
+            }
         }
     }
     return first;
@@ -48,12 +54,14 @@ int firstOverlap(const SpatialGrid& grid, glm::vec2 centre, int after, std::vect
 // the first target again. The plain loop tests targets in order and stops at
 // the first touched, which is the lowest-numbered of the touched targets the
 // grid proposes: only those within reach can be touched, and nothing moves
-// while the bullets are spent.
+// while the bullets are spent. The grid holds corners, so it is asked round
+// the corner of an agent centred on the bullet.
 template <typename AgentType>
 void spendBullets(std::vector<Bullet>& bullets, std::vector<AgentType*>& targets, SpatialGrid& grid,
                   int first, int& killed, std::vector<int>& found) {
     for (std::size_t i = 0; i < bullets.size();) {
-        grid.query(bullets[i].getPosition(), BULLET_TOUCH_REACH, found);
+        const glm::vec2 corner = bullets[i].getPosition() - glm::vec2(AGENT_HALF_SIZE);
+        grid.query(corner, BULLET_TOUCH_REACH, found);
         int hit = SpatialGrid::NONE;
         for (const int item : found) {
             if (item >= first && (hit == SpatialGrid::NONE || item < hit) &&
@@ -73,6 +81,31 @@ void spendBullets(std::vector<Bullet>& bullets, std::vector<AgentType*>& targets
             ++killed;
         }
         removeBySwap(bullets, i);
+    }
+}
+
+// Brings `grid` to hold the position of each of `count` agents, item i for
+// agent i, the positions of the first ones to be set by the caller: cells of
+// two tiles over the level (rows longer than row 0 end up in its last
+// column), so that a square of the widest reach, 60 and the slack either
+// side, spans at most two cells each way.
+void fitGrid(SpatialGrid& grid, const Level& level, int count, glm::vec2 anyPosition) {
+    grid.setShape((level.getWidth() + 1) / 2, (level.getHeight() + 1) / 2, 2.0f * TILE_SIZE);
+    while (grid.size() > count) {
+        grid.removeBySwap(grid.size() - 1);
+    }
+    while (grid.size() < count) {
+        grid.add(anyPosition);
+    }
+}
+
+// The positions of all `agents`, item i for agent i. Most agents stay in
+// their cell from one step to the next, so the grid is updated in place.
+template <typename AgentType>
+void syncGrid(SpatialGrid& grid, const Level& level, const std::vector<AgentType*>& agents) {
+    fitGrid(grid, level, static_cast<int>(agents.size()), glm::vec2(0.0f));
+    for (std::size_t i = 0; i < agents.size(); ++i) {
+        grid.move(static_cast<int>(i), agents[i]->getPosition());
     }
 }
 } // namespace
@@ -222,22 +255,26 @@ void Game::testVictory() {
 }
 
 void Game::stepAgents() {
-    const std::vector<std::string>& rows = currentLevel().getRows();
+    const Level& level = currentLevel();
+    const std::vector<std::string>& rows = level.getRows();
+    // The grids follow each agent as it moves (no update adds or removes one).
+    fitGrid(humanGrid, level, static_cast<int>(humans.size()), glm::vec2(0.0f));
     for (std::size_t i = 0; i < humans.size(); ++i) {
         humans[i]->update(rows, humans, zombies);
+        humanGrid.move(static_cast<int>(i), humans[i]->getPosition());
     }
-    // Humans stand still from here until the pair tests, so every zombie
-    // searches the same grid. Zombie::update would do the same with a scan.
-    fillGrid(humanGrid, humans);
+    // Humans stand still from here to the pair tests: every zombie searches
+    // the same grid, as Zombie::update would scan the same list.
+    fitGrid(zombieGrid, level, static_cast<int>(zombies.size()), glm::vec2(0.0f));
     for (std::size_t i = 0; i < zombies.size(); ++i) {
         zombies[i]->chase(rows, nearestHumanTo(zombies[i]));
+        zombieGrid.move(static_cast<int>(i), zombies[i]->getPosition());
     }
 
     separateHumans();
 
     // The size is read on every pass: zombies made here are examined in this
     // same step, and may infect further humans or catch the player at once.
-    fillGrid(zombieGrid, zombies);
     for (std::size_t i = 0; i < zombies.size(); ++i) {
         separateZombie(static_cast<int>(i));
         infectTouchedHumans(static_cast<int>(i));
@@ -248,31 +285,34 @@ void Game::stepAgents() {
 }
 
 // What Zombie::nearestHuman finds by its scan: the nearest human by the
-// distance between corners, under 16777215, the earlier one on a tie. The
+// distance between positions, under 16777215, the earlier one on a tie. The
 // grid is searched in growing squares; once the best found is nearer than
 // the square's edge by more than the rounding, no human outside it can beat
-// or tie it. A square that would visit more cells than there are humans, or
-// a far target, is left to the scan itself.
-const Human* Game::nearestHumanTo(const Zombie* zombie) {
-    const glm::vec2 corner = zombie->getPosition();
-    const glm::vec2 centre = zombie->getCentre();
+// or tie it. A square that would visit more cells than there are humans is
+// left to the scan itself.
+const Human* Game::nearestHumanTo(const Zombie* zombie) const {
+    const glm::vec2 position = zombie->getPosition();
     const int count = static_cast<int>(humans.size());
     for (float reach = TILE_SIZE;; reach *= 2.0f) {
-        const int cells = humanGrid.cellsWithin(centre, reach);
-        const bool everyCell = cells == humanGrid.cellCount();
-        if (cells > count && !everyCell) {
+        const SpatialGrid::Cells cells = humanGrid.cellsAround(position, reach);
+        const int visited = (cells.x1 - cells.x0 + 1) * (cells.y1 - cells.y0 + 1);
+        const bool everyCell = visited == humanGrid.cellCount();
+        if (visited > count && !everyCell) {
             return zombie->nearestHuman(humans);
         }
-        humanGrid.query(centre, reach, candidates);
         int best = SpatialGrid::NONE;
         float bestDistance = 16777215.0f;
-        for (const int item : candidates) {
-            const float distance =
-                glm::length(humans[static_cast<std::size_t>(item)]->getPosition() - corner);
-            if (distance < bestDistance ||
-                (distance == bestDistance && best != SpatialGrid::NONE && item < best)) {
-                best = item;
-                bestDistance = distance;
+        for (int y = cells.y0; y <= cells.y1; ++y) {
+            for (int x = cells.x0; x <= cells.x1; ++x) {
+                for (int item = humanGrid.firstIn(x, y); item != SpatialGrid::NONE;
+                     item = humanGrid.nextAfter(item)) {
+                    const float distance = glm::length(humanGrid.pointOf(item) - position);
+                    if (distance < bestDistance ||
+                        (distance == bestDistance && best != SpatialGrid::NONE && item < best)) {
+                        best = item;
+                        bestDistance = distance;
+                    }
+                }
             }
         }
         if (everyCell || (best != SpatialGrid::NONE && bestDistance + 1.0f < reach)) {
@@ -289,14 +329,14 @@ const Human* Game::nearestHumanTo(const Zombie* zombie) {
 void Game::separateHumans() {
     const int count = static_cast<int>(humans.size()); // no human leaves in this step
     for (int i = 0; i < count; ++i) {
-        int j = firstOverlap(humanGrid, humanGrid.pointOf(i), i, candidates);
+        int j = firstOverlap(humanGrid, humanGrid.pointOf(i), i);
         while (j != SpatialGrid::NONE) {
             Human* a = humans[static_cast<std::size_t>(i)];
             Human* b = humans[static_cast<std::size_t>(j)];
             a->separateFrom(b);
-            humanGrid.move(i, a->getCentre());
-            humanGrid.move(j, b->getCentre());
-            j = firstOverlap(humanGrid, humanGrid.pointOf(i), j, candidates);
+            humanGrid.move(i, a->getPosition());
+            humanGrid.move(j, b->getPosition());
+            j = firstOverlap(humanGrid, humanGrid.pointOf(i), j);
         }
     }
 }
@@ -304,14 +344,14 @@ void Game::separateHumans() {
 // Zombie i against every later zombie, in order; the same reasoning as for
 // the humans.
 void Game::separateZombie(int i) {
-    int j = firstOverlap(zombieGrid, zombieGrid.pointOf(i), i, candidates);
+    int j = firstOverlap(zombieGrid, zombieGrid.pointOf(i), i);
     while (j != SpatialGrid::NONE) {
         Zombie* a = zombies[static_cast<std::size_t>(i)];
         Zombie* b = zombies[static_cast<std::size_t>(j)];
         a->separateFrom(b);
-        zombieGrid.move(i, a->getCentre());
-        zombieGrid.move(j, b->getCentre());
-        j = firstOverlap(zombieGrid, zombieGrid.pointOf(i), j, candidates);
+        zombieGrid.move(i, a->getPosition());
+        zombieGrid.move(j, b->getPosition());
+        j = firstOverlap(zombieGrid, zombieGrid.pointOf(i), j);
     }
 }
 
@@ -322,19 +362,19 @@ void Game::separateZombie(int i) {
 // not tested against this zombie until the next frame, as in the plain loop.
 void Game::infectTouchedHumans(int i) {
     Zombie* zombie = zombies[static_cast<std::size_t>(i)];
-    int j = firstOverlap(humanGrid, zombie->getCentre(), 0, candidates);
+    int j = firstOverlap(humanGrid, zombie->getPosition(), 0);
     while (j != SpatialGrid::NONE) {
         const std::size_t victim = static_cast<std::size_t>(j);
         zombie->separateFrom(humans[victim]);
         zombies.push_back(new Zombie);
         zombies.back()->init(SPEED_ZOMBIE, humans[victim]->getPosition());
-        zombieGrid.add(zombies.back()->getCentre());
+        zombieGrid.add(zombies.back()->getPosition());
         delete humans[victim];
         removeBySwap(humans, victim);
         humanGrid.removeBySwap(j);
         ++humansInfected;
-        zombieGrid.move(i, zombie->getCentre());
-        j = firstOverlap(humanGrid, zombie->getCentre(), j, candidates);
+        zombieGrid.move(i, zombie->getPosition());
+        j = firstOverlap(humanGrid, zombie->getPosition(), j);
     }
 }
 
@@ -352,9 +392,9 @@ void Game::stepBullets() {
     }
 
     // Zombies before humans; from 1 in the humans, as the player is never hit.
-    fillGrid(zombieGrid, zombies);
+    syncGrid(zombieGrid, currentLevel(), zombies);
     spendBullets(bullets, zombies, zombieGrid, 0, zombiesKilled, candidates);
-    fillGrid(humanGrid, humans);
+    syncGrid(humanGrid, currentLevel(), humans);
     spendBullets(bullets, humans, humanGrid, 1, humansKilled, candidates);
 }
 
@@ -407,20 +447,4 @@ void Game::renderFrame() {
 
 const Level& Game::currentLevel() const {
     return *levels[static_cast<std::size_t>(levelIndex)];
-}
-
-// One cell to a tile over the level (rows longer than row 0 end up in its
-// last column), holding every agent's centre.
-void Game::fillGrid(SpatialGrid& grid, const std::vector<Human*>& agents) {
-    grid.reset(currentLevel().getWidth(), currentLevel().getHeight(), TILE_SIZE);
-    for (const Human* agent : agents) {
-        grid.add(agent->getCentre());
-    }
-}
-
-void Game::fillGrid(SpatialGrid& grid, const std::vector<Zombie*>& agents) {
-    grid.reset(currentLevel().getWidth(), currentLevel().getHeight(), TILE_SIZE);
-    for (const Zombie* agent : agents) {
-        grid.add(agent->getCentre());
-    }
 }

@@ -49,7 +49,7 @@ private:
     // The rules of one frame, in the order runFrame calls them.
     void testVictory();
     void stepAgents();
-    const Human* nearestHumanTo(const Zombie* zombie);
+    const Human* nearestHumanTo(const Zombie* zombie) const;
     void separateHumans();
     void separateZombie(int i);
     void infectTouchedHumans(int i);
@@ -58,8 +58,6 @@ private:
     void renderFrame();
 
     const Level& currentLevel() const;
-    void fillGrid(SpatialGrid& grid, const std::vector<Human*>& agents);
-    void fillGrid(SpatialGrid& grid, const std::vector<Zombie*>& agents);
 
     Vantor::AppWindow window;
     Vantor::ShaderProgram program;
@@ -71,9 +69,10 @@ private:
     std::vector<Bullet> bullets;
     std::vector<Potion> potions;
     Player* player = nullptr; // humans[0], not owned separately
-    // The centres of the humans and of the zombies, item i for element i of
-    // the list, kept equal to the agents' own through every push and removal
-    // of a step. They propose the pairs; the agents' own tests decide.
+    // The positions of the humans and of the zombies, item i for element i
+    // of the list, kept equal to the agents' own through every move, push
+    // and removal of a step. They propose the pairs; the agents' own tests
+    // decide.
     SpatialGrid humanGrid;
     SpatialGrid zombieGrid;
     std::vector<int> candidates; // what the grids propose, reused

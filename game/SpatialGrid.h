@@ -17,16 +17,24 @@ class SpatialGrid {
 public:
     static constexpr int NONE = -1;
 
-    // An empty grid of `columns` x `rows` cells, each `cellSize` units
-    // across, with the lower-left corner of cell (0, 0) at the origin. Keeps
-    // its storage when the shape is unchanged.
-    void reset(int columns, int rows, float cellSize);
+    // A rectangle of cells, corners included.
+    struct Cells {
+        int x0;
+        int y0;
+        int x1;
+        int y1;
+    };
+
+    // A grid of `columns` x `rows` cells, each `cellSize` units across, with
+    // the lower-left corner of cell (0, 0) at the origin. Empty after a
+    // change of shape; otherwise the items stay.
+    void setShape(int columns, int rows, float cellSize);
 
     // Forgets every item, in time proportional to their number.
     void clear();
 
-    int size() const { return static_cast<int>(points.size()); }
-    glm::vec2 pointOf(int item) const { return points[static_cast<std::size_t>(item)]; }
+    int size() const { return static_cast<int>(nodes.size()); }
+    glm::vec2 pointOf(int item) const { return nodes[static_cast<std::size_t>(item)].point; }
 
     // Adds item number size() at `point`.
     void add(glm::vec2 point);
@@ -38,17 +46,21 @@ public:
     // number (and keeps its point).
     void removeBySwap(int item);
 
-    // Replaces `found` by the items of every cell that a square of half-side
-    // reach + QUERY_SLACK round `point` overlaps, in no particular order.
-    // The slack covers the rounding of the callers' float tests, which is far
-    // below one unit anywhere on a map of up to 1024 tiles; beyond the map
-    // every point shares the edge cells and is proposed anyway.
+    // The cells that a square of half-side reach + QUERY_SLACK round `point`
+    // overlaps. Their items are the candidates within `reach`. The slack
+    // covers the rounding of the callers' float tests, which is far below one
+    // unit anywhere on a map of up to 1024 tiles; beyond the map every point
+    // shares the edge cells and is proposed anyway.
+    Cells cellsAround(glm::vec2 point, float reach) const;
+
+    // The items of one cell, in no particular order: the first (or NONE),
+    // then each next one until NONE.
+    int firstIn(int x, int y) const { return heads[static_cast<std::size_t>(y * columns + x)]; }
+    int nextAfter(int item) const { return nodes[static_cast<std::size_t>(item)].next; }
+
+    // Replaces `found` by the items of cellsAround(point, reach).
     void query(glm::vec2 point, float reach, std::vector<int>& found) const;
 
-    // How many cells query() would visit, and how many there are: a search
-    // that would visit as many cells as there are items is better made
-    // without the grid.
-    int cellsWithin(glm::vec2 point, float reach) const;
     int cellCount() const { return columns * rows; }
 
     static constexpr float QUERY_SLACK = 1.0f;
@@ -60,14 +72,19 @@ private:
     void link(int item, int cell);
     void unlink(int item);
 
+    // Each cell is a list of items linked forward. An item's point and link
+    // lie together, so following a list reads one place per item; unlinking
+    // walks its cell, which holds a few items.
+    struct Node {
+        glm::vec2 point;
+        int next;
+        int cell;
+    };
+
     int columns = 0;
     int rows = 0;
-    float cellSize = 1.0f;
-    // Each cell is a doubly linked list of items: the first item of the cell
-    // (or NONE), and for each item its neighbours and its cell.
-    std::vector<int> heads;
-    std::vector<int> next;
-    std::vector<int> previous;
-    std::vector<int> cells;
-    std::vector<glm::vec2> points;
+    float cellSize = 0.0f;
+    float perCell = 0.0f;   // 1 / cellSize: exact for the powers of two used
+    std::vector<int> heads; // the first item of each cell, or NONE
+    std::vector<Node> nodes;
 };

@@ -18,7 +18,7 @@ constexpr float CELL = 64.0f;
 
 SpatialGrid gridOf(const std::vector<glm::vec2>& points) {
     SpatialGrid grid;
-    grid.reset(COLUMNS, ROWS, CELL);
+    grid.setShape(COLUMNS, ROWS, CELL);
     for (const glm::vec2& point : points) {
         grid.add(point);
     }
@@ -174,7 +174,7 @@ TEST(SpatialGrid, AgreesWithAPlainScanThroughMovesAndRemovals) {
     std::uniform_real_distribution<float> y(-200.0f, ROWS * CELL + 200.0f);
     std::vector<glm::vec2> points;
     SpatialGrid grid;
-    grid.reset(COLUMNS, ROWS, CELL);
+    grid.setShape(COLUMNS, ROWS, CELL);
     std::vector<int> found;
     for (int round = 0; round < 3000; ++round) {
         glm::vec2 point;
@@ -209,5 +209,31 @@ TEST(SpatialGrid, AgreesWithAPlainScanThroughMovesAndRemovals) {
             }
             ASSERT_EQ(grid.pointOf(static_cast<int>(item)), points[item]);
         }
+    }
+}
+
+// The game keeps its grids from frame to frame and brings them up to the
+// lists; a new level's shape starts them afresh.
+TEST(SpatialGrid, KeepsItsItemsUntilClearedOrReshaped) {
+    struct Case {
+        const char* what;
+        void (*change)(SpatialGrid&);
+        int sizeAfter;
+    };
+    const std::vector<Case> cases = {
+        {"the same shape again", [](SpatialGrid& grid) { grid.setShape(COLUMNS, ROWS, CELL); }, 2},
+        {"cleared", [](SpatialGrid& grid) { grid.clear(); }, 0},
+        {"more columns", [](SpatialGrid& grid) { grid.setShape(COLUMNS + 1, ROWS, CELL); }, 0},
+        {"larger cells", [](SpatialGrid& grid) { grid.setShape(COLUMNS, ROWS, 2 * CELL); }, 0},
+    };
+    for (const Case& c : cases) {
+        SpatialGrid grid = gridOf({{100, 100}, {700, 600}});
+        c.change(grid);
+        ASSERT_EQ(grid.size(), c.sizeAfter) << c.what;
+        std::vector<int> found;
+        grid.query({384, 320}, 1000.0f, found);
+        EXPECT_EQ(found.size(), static_cast<std::size_t>(c.sizeAfter)) << c.what;
+        grid.add({300, 300});
+        EXPECT_TRUE(finds(grid, {300, 300}, 1.0f, c.sizeAfter)) << c.what << ": usable again";
     }
 }
