@@ -84,28 +84,35 @@ void spendBullets(std::vector<Bullet>& bullets, std::vector<AgentType*>& targets
     }
 }
 
-// Brings `grid` to hold the position of each of `count` agents, item i for
-// agent i, the positions of the first ones to be set by the caller: cells of
-// two tiles over the level (rows longer than row 0 end up in its last
-// column), so that a square of the widest reach, 60 and the slack either
-// side, spans at most two cells each way.
-void fitGrid(SpatialGrid& grid, const Level& level, int count, glm::vec2 anyPosition) {
+// Cells of two tiles over the level (rows longer than row 0 end up in its
+// last column), so that a square of the widest reach, 60 and the slack
+// either side, spans at most two cells each way; and no more than `count`
+// items, for a list of `count` agents.
+void trimGrid(SpatialGrid& grid, const Level& level, std::size_t count) {
     grid.setShape((level.getWidth() + 1) / 2, (level.getHeight() + 1) / 2, 2.0f * TILE_SIZE);
-    while (grid.size() > count) {
+    while (grid.size() > static_cast<int>(count)) {
         grid.removeBySwap(grid.size() - 1);
-    }
-    while (grid.size() < count) {
-        grid.add(anyPosition);
     }
 }
 
-// The positions of all `agents`, item i for agent i. Most agents stay in
-// their cell from one step to the next, so the grid is updated in place.
+// Item `item` now stands at `position`; the grid gains it if it is the one
+// past its last item. Most agents stay in their cell from one step to the
+// next, so a grid kept from step to step is updated in place.
+void place(SpatialGrid& grid, std::size_t item, glm::vec2 position) {
+    const int number = static_cast<int>(item);
+    if (number < grid.size()) {
+        grid.move(number, position);
+    } else {
+        grid.add(position);
+    }
+}
+
+// The positions of all `agents`, item i for agent i.
 template <typename AgentType>
 void syncGrid(SpatialGrid& grid, const Level& level, const std::vector<AgentType*>& agents) {
-    fitGrid(grid, level, static_cast<int>(agents.size()), glm::vec2(0.0f));
+    trimGrid(grid, level, agents.size());
     for (std::size_t i = 0; i < agents.size(); ++i) {
-        grid.move(static_cast<int>(i), agents[i]->getPosition());
+        place(grid, i, agents[i]->getPosition());
     }
 }
 } // namespace
@@ -258,17 +265,17 @@ void Game::stepAgents() {
     const Level& level = currentLevel();
     const std::vector<std::string>& rows = level.getRows();
     // The grids follow each agent as it moves (no update adds or removes one).
-    fitGrid(humanGrid, level, static_cast<int>(humans.size()), glm::vec2(0.0f));
+    trimGrid(humanGrid, level, humans.size());
     for (std::size_t i = 0; i < humans.size(); ++i) {
         humans[i]->update(rows, humans, zombies);
-        humanGrid.move(static_cast<int>(i), humans[i]->getPosition());
+        place(humanGrid, i, humans[i]->getPosition());
     }
     // Humans stand still from here to the pair tests: every zombie searches
     // the same grid, as Zombie::update would scan the same list.
-    fitGrid(zombieGrid, level, static_cast<int>(zombies.size()), glm::vec2(0.0f));
+    trimGrid(zombieGrid, level, zombies.size());
     for (std::size_t i = 0; i < zombies.size(); ++i) {
         zombies[i]->chase(rows, nearestHumanTo(zombies[i]));
-        zombieGrid.move(static_cast<int>(i), zombies[i]->getPosition());
+        place(zombieGrid, i, zombies[i]->getPosition());
     }
 
     separateHumans();
