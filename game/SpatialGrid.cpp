@@ -1,13 +1,12 @@
 #include "game/SpatialGrid.h"
 
-#include <cmath>
-
 namespace {
 // The cell index along one axis: floor(coordinate / cell size), clamped to
-// the grid, and decided in float so that a huge coordinate (or a NaN, which
-// goes to 0) never overflows the conversion.
+// the grid. Decided in float, so that a huge coordinate (or a NaN, which goes
+// to 0) never overflows the conversion; below 0 everything clamps to 0, so
+// the conversion, which truncates, only ever sees values where it floors.
 int clampedCell(float coordinate, float perCell, int count) {
-    const float cell = std::floor(coordinate * perCell);
+    const float cell = coordinate * perCell;
     if (!(cell >= 0.0f)) {
         return 0;
     }
