@@ -483,3 +483,38 @@ TEST_F(GameRules, BulletMovedIntoAFreedSlotIsStillUsedThisFrame) {
         }
     }
 }
+
+// The zombie's search through the grid finds what the plain scan finds: the
+// nearest human, the earlier in the list on a tie. Eighteen humans stand
+// still along the top of the room, so that the search is a search and not
+// left to the scan; the zombie at (500, 150) steps 1.3 towards its target.
+TEST_F(GameRules, ZombieChasesTheNearestHumanAndTheEarlierOnATie) {
+    struct Case {
+        const char* what;
+        std::vector<glm::vec2> humans; // before the fillers
+        glm::vec2 step;
+    };
+    const std::vector<Case> cases = {
+        {"a tie: the earlier, above", {{500, 250}, {600, 150}}, {0, 1.3f}},
+        {"a tie: the earlier, to the right", {{600, 150}, {500, 250}}, {1.3f, 0}},
+        {"a later one a unit nearer", {{500, 250}, {599, 150}}, {1.3f, 0}},
+        {"a tie on a diagonal with one on an axis", {{560, 230}, {400, 150}}, {0.78f, 1.04f}},
+    };
+    const glm::vec2 start(500, 150);
+    for (const Case& c : cases) {
+        clearAgents();
+        for (const glm::vec2& at : c.humans) {
+            addHuman(at);
+        }
+        for (int i = 0; i < 9; ++i) {
+            addHuman({80.0f + 70.0f * static_cast<float>(i), 500});
+            addHuman({80.0f + 70.0f * static_cast<float>(i), 430});
+        }
+        Zombie* zombie = world.addZombie(start, SPEED_ZOMBIE);
+
+        world.stepAgents();
+
+        EXPECT_TRUE(near(zombie->getPosition(), start + c.step)) << c.what;
+        EXPECT_EQ(world.humansInfected(), 0) << c.what;
+    }
+}
