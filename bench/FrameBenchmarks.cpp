@@ -4,14 +4,17 @@
 
 #include "engine/AppWindow.h"
 #include "engine/Engine.h"
+#include "game/Level.h"
 #include "support/GameInspector.h"
 
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -29,6 +32,9 @@ constexpr const char* FIRST_FRAME_LINE = "gravenfold-bench: first frame shown";
 // along a few touching humans within one frame: once a zombie is this close
 // to the player, the world is put back first.
 constexpr float PLAYER_GUARD = 400.0f;
+// The horde: as many humans as a level may ask for, and zombies to chase them.
+constexpr int HORDE_HUMANS = 10000;
+constexpr int HORDE_ZOMBIES = 100;
 
 int frameCount = 2000;
 int startUpRuns = 10;
@@ -121,6 +127,85 @@ void BM_Frame_DefaultLevel(benchmark::State& state) {
     }
     state.counters["world_resets"] = resets;
     reportFrames(state, "level", milliseconds);
+}
+
+// The horde town's world: the player at its start, HORDE_HUMANS humans
+// placed as populateWorld places a level's humans (tile corners in columns
+// and rows 2 to size - 2, walls included), HORDE_ZOMBIES zombies on floor
+// tiles at least 1,000 units from the player, and eight potions of its own.
+void populateHorde(GameInspector& world) {
+    const Level& level = world.level();
+    std::mt19937 random(4242);
+    world.clearAgents();
+    world.placePlayer(level.getPlayerStart());
+    std::uniform_int_distribution<int> column(2, level.getWidth() - 2);
+    std::uniform_int_distribution<int> row(2, level.getHeight() - 2);
+    for (int i = 0; i < HORDE_HUMANS; ++i) {
+        const int y = row(random); // one draw per statement: the same world from any compiler
+        const int x = column(random);
+        world.addHuman(glm::vec2(x * TILE_SIZE, y * TILE_SIZE), SPEED_HUMAN);
+    }
+    for (int placed = 0; placed < HORDE_ZOMBIES;) {
+        const int y = row(random);
+        const int x = column(random);
+        const glm::vec2 spot(x * TILE_SIZE, y * TILE_SIZE);
+        if (isFloor(level.getRows(), x, y) &&
+            glm::length(spot - world.player()->getPosition()) >= 1000.0f) {
+            world.addZombie(spot, SPEED_ZOMBIE);
+            ++placed;
+        }
+    }
+    world.potions().clear();
+    for (int i = 0; i < 8; ++i) {
+        world.potions().emplace_back(level.getRows(), i);
+    }
+}
+
+// A whole frame, rules and drawing, of a horde: the game's frame as in
+// BM_Frame_DefaultLevel, on the horde town with 10,000 humans. A tenth of
+// the frames, since each draws 10,000 sprites on the software rasteriser.
+// Reported without a target. The game's own world is put back afterwards.
+void BM_Frame_Horde(benchmark::State& state) {
+    StdoutToStderr quiet;
+    GameInspector& world = game();
+    useSdlContext(gameContext());
+    hideSpriteWindows();
+    SDL_RaiseWindow(gameContext().window);
+    const WorldCopy before = copyWorld(world);
+    const std::vector<Potion> potionsBefore = world.potions();
+    const int levelBefore = world.levelIndex();
+    static int hordeLevel = -1; // loaded once; the game owns it
+    if (hordeLevel < 0) {
+        world.addLevel(loadHordeTown());
+        hordeLevel = world.levelIndex();
+    }
+    world.selectLevel(hordeLevel);
+    populateHorde(world);
+    const WorldCopy start = copyWorld(world);
+    for (int i = 0; i < WARM_UP_FRAMES; ++i) {
+        world.runFrame();
+    }
+    std::vector<double> milliseconds;
+    int resets = 0;
+    const int frames = std::max(1, frameCount / 10);
+    for (auto _ : state) {
+        for (int i = 0; i < frames; ++i) {
+            if (zombieNearPlayer(world)) {
+                restoreWorld(world, start);
+                ++resets;
+            }
+            const WallClock clock;
+            world.runFrame();
+            glFinish();
+            milliseconds.push_back(1e3 * clock.seconds());
+        }
+    }
+    state.counters["world_resets"] = resets;
+    state.counters["humans"] = static_cast<double>(start.humans.size() + 1);
+    reportFrames(state, "horde", milliseconds);
+    world.selectLevel(levelBefore);
+    restoreWorld(world, before);
+    world.potions() = potionsBefore;
 }
 
 // The floor: the same window cleared and swapped, nothing drawn.
@@ -253,6 +338,7 @@ void registerFrameBenchmarks(int frames, int runs) {
     startUpRuns = runs;
     benchmark::RegisterBenchmark("BM_Frame_DefaultLevel", BM_Frame_DefaultLevel);
     benchmark::RegisterBenchmark("BM_Frame_Empty", BM_Frame_Empty);
+    benchmark::RegisterBenchmark("BM_Frame_Horde", BM_Frame_Horde);
     // Each start-up is a whole process, whose time the parent's CPU clock
     // does not see: one pass of `runs` start-ups, not Google Benchmark's
     // search for an iteration count.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
 #include <map>
 
@@ -90,16 +91,35 @@ void printFrame(std::FILE* out) {
 }
 
 void printRules(std::FILE* out) {
-    const char* counts[] = {"100", "300", "1000", "3000"};
+    const char* counts[] = {"100", "300", "1000", "3000", "10000", "30000"};
     for (const char* count : counts) {
         const std::string key = std::string("rules/") + count;
         if (has(key)) {
-            std::fprintf(out, "  Rules, %s agents: %.3f ms per frame\n", count, get(key));
+            std::fprintf(out, "  Rules, %s agents: %.3f ms per frame, %.1f ns per agent\n", count,
+                         get(key), 1e6 * get(key) / std::atof(count));
         }
     }
     if (has("rules/1000")) {
         std::fprintf(out, "    at 1,000 agents (target <= 1 ms): %s\n",
                      verdict(get("rules/1000") <= 1.0));
+    }
+    if (has("rules/10000")) {
+        std::fprintf(out, "    at 10,000 agents (target <= 2 ms): %s\n",
+                     verdict(get("rules/10000") <= 2.0));
+    }
+    if (has("rules/1000") && has("rules/10000")) {
+        const double ratio = (get("rules/10000") / 10000.0) / (get("rules/1000") / 1000.0);
+        std::fprintf(out, "    per agent, 10,000 against 1,000: %.2f x (target <= 1.5): %s\n",
+                     ratio, verdict(ratio <= 1.5));
+    }
+}
+
+void printHorde(std::FILE* out) {
+    if (has("frame/horde/median")) {
+        std::fprintf(out,
+                     "  Frame of a horde (10,000 humans, rules and drawing): median %.3f ms,"
+                     " p99 %.3f ms (no target)\n",
+                     get("frame/horde/median"), get("frame/horde/p99"));
     }
 }
 
@@ -129,6 +149,7 @@ void printSummary(std::FILE* out) {
     printBatcher(out);
     printRules(out);
     printFrame(out);
+    printHorde(out);
     printStartUp(out);
     std::fflush(out);
 }

@@ -5,12 +5,16 @@
 #include "game/Bullet.h"
 #include "game/Level.h"
 #include "support/GameInspector.h"
+#include "support/HordeTown.h"
 
 #include <glm/gtc/constants.hpp>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace bench {
@@ -20,6 +24,12 @@ namespace {
 constexpr float BULLET_DAMAGE = 20.0f;
 
 constexpr int BULLETS_IN_FLIGHT = 50;
+// Crowds from this size on stand on the generated horde town: 10,000 agents
+// as thinly as 1,000 on the default level (0.38 and 0.37 to a floor tile),
+// 30,000 wrapping round it as 3,000 wrap round the default level.
+constexpr int HORDE_CROWD = 10000;
+constexpr int HORDE_WIDTH = 180;
+constexpr int HORDE_HEIGHT = 160;
 // In a crowd an infection can run along a chain of touching humans within
 // one frame, and a zombie touching the player ends the process. So the player
 // stands far outside the map, out of every chain's reach; it still takes part
@@ -100,6 +110,22 @@ GameInspector& rulesWorld() {
     return *world;
 }
 
+// The same on the horde town, with its own eight potions.
+GameInspector& hordeRulesWorld() {
+    static GameInspector* world = nullptr;
+    if (world == nullptr) {
+        useSdlContext(gameContext());
+        world = new GameInspector(*new Game);
+        world->populateWorld();
+        world->addLevel(loadHordeTown());
+        world->potions().clear();
+        for (int i = 0; i < 8; ++i) {
+            world->potions().emplace_back(world->level().getRows(), i);
+        }
+    }
+    return *world;
+}
+
 void resetWorld(GameInspector& world, const StartState& start) {
     world.clearAgents();
     world.placePlayer(PLAYER_OUT_OF_REACH);
@@ -118,7 +144,7 @@ void resetWorld(GameInspector& world, const StartState& start) {
 // one to a floor tile, ten humans to a zombie, 50 bullets in flight.
 void BM_Rules(benchmark::State& state) {
     const int agents = static_cast<int>(state.range(0));
-    GameInspector& world = rulesWorld();
+    GameInspector& world = agents >= HORDE_CROWD ? hordeRulesWorld() : rulesWorld();
     const StartState start = makeStartState(world.level(), agents);
 
     double ruleSeconds = 0.0;
@@ -141,8 +167,33 @@ void BM_Rules(benchmark::State& state) {
 }
 } // namespace
 
+Level* loadHordeTown() {
+    char path[] = "/tmp/gravenfold-horde-XXXXXX";
+    const int file = mkstemp(path);
+    if (file < 0) {
+        std::perror("mkstemp");
+        std::exit(1);
+    }
+    const std::string text = testsupport::hordeTownFile(HORDE_WIDTH, HORDE_HEIGHT, 0);
+    const bool written = write(file, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    close(file);
+    Level* level = written ? new Level(path) : nullptr;
+    unlink(path);
+    if (level == nullptr) {
+        std::perror(path);
+        std::exit(1);
+    }
+    return level;
+}
+
 void registerRulesBenchmarks() {
-    benchmark::RegisterBenchmark("BM_Rules", BM_Rules)->Arg(100)->Arg(300)->Arg(1000)->Arg(3000);
+    benchmark::RegisterBenchmark("BM_Rules", BM_Rules)
+        ->Arg(100)
+        ->Arg(300)
+        ->Arg(1000)
+        ->Arg(3000)
+        ->Arg(10000)
+        ->Arg(30000);
 }
 
 } // namespace bench

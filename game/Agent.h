@@ -51,6 +51,13 @@ public:
         return glm::dot(distVec, distVec) >= AGENT_DIAMETER * AGENT_DIAMETER;
     }
 
+    // Whether separateFrom would push two agents with these centres apart:
+    // exactly its own two tests, for callers that hold copies of the centres.
+    static bool overlap(glm::vec2 centreA, glm::vec2 centreB) {
+        return !areApart(centreA, centreB) &&
+               !(AGENT_DIAMETER - glm::length(centreA - centreB) <= 0.0f);
+    }
+
     // Whether `point` lies closer than `reach` to the agent's centre: a
     // bullet or a potion touching it. A squared distance of at least the
     // reach's square (exact in float for the game's reaches) has a rounded
@@ -69,7 +76,10 @@ public:
     bool takeDamage(float amount);
 
     glm::vec2 getPosition() const { return position; }
-    glm::vec2 getCentre() const { return position + glm::vec2(AGENT_HALF_SIZE, AGENT_HALF_SIZE); }
+    glm::vec2 getCentre() const { return centreOf(position); }
+    static glm::vec2 centreOf(glm::vec2 position) {
+        return position + glm::vec2(AGENT_HALF_SIZE, AGENT_HALF_SIZE);
+    }
     float getHealth() const;
     float getSpeed() const;
     Color getColor() const;

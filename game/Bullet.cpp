@@ -9,7 +9,7 @@
 namespace {
 constexpr float BULLET_RADIUS = 5.0f;
 constexpr float BULLET_SIZE = 10.0f;
-constexpr float TOUCH_REACH = AGENT_HALF_SIZE + BULLET_RADIUS; // between centres
+static_assert(BULLET_TOUCH_REACH == AGENT_HALF_SIZE + BULLET_RADIUS, "between centres");
 } // namespace
 
 Bullet::Bullet(glm::vec2 position, glm::vec2 direction, float speed, float damage)
@@ -33,7 +33,7 @@ bool Bullet::isBlocked(const std::vector<std::string>& rows) const {
 }
 
 bool Bullet::isTouching(const Agent* agent) const {
-    return agent->isWithinReach(position, TOUCH_REACH);
+    return agent->isWithinReach(position, BULLET_TOUCH_REACH);
 }
 
 float Bullet::getDamage() const {

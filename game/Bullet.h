@@ -9,6 +9,10 @@
 
 class Agent;
 
+// How close a bullet's position must come to an agent's centre to touch it:
+// the agent's half size (30) and the bullet's radius (5).
+constexpr float BULLET_TOUCH_REACH = 35.0f;
+
 // Flies straight, with no lifetime limit, until it leaves the floor tiles or
 // the game spends it on the first agent it touches.
 class Bullet {

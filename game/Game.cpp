@@ -27,30 +27,92 @@ template <typename T> void removeBySwap(std::vector<T>& list, std::size_t index)
     list.pop_back();
 }
 
+// The first item after `after` that overlaps an agent standing at `corner`,
+// or NONE: of the grid's candidates, the lowest number that separateFrom
+// would push, by its own test on the same centres.
+int firstOverlap(const SpatialGrid& grid, glm::vec2 corner, int after) {
+    const glm::vec2 centre = Agent::centreOf(corner);
+    const SpatialGrid::Cells cells = grid.cellsAround(corner, AGENT_DIAMETER);
+    int first = SpatialGrid::NONE;
+    for (int y = cells.y0; y <= cells.y1; ++y) {
+        for (int x = cells.x0; x <= cells.x1; ++x) {
+            for (int item = grid.firstIn(x, y); item != SpatialGrid::NONE;
+                 item = grid.nextAfter(item)) {
+                if (item > after && (first == SpatialGrid::NONE || item < first) &&
+                    Agent::overlap(centre, Agent::centreOf(grid.pointOf(item)))) {
+                    first = item;
+                }
+            }
+        }
+    }
+    return first;
+}
+
 // Each bullet is spent on the first of `targets`, from `first` on, that it
 // touches; a target it kills is deleted and counted in `killed`. After a
 // removal slot i holds the bullet moved from the end, and it is tested from
-// the first target again.
+// the first target again. The plain loop tests targets in order and stops at
+// the first touched, which is the lowest-numbered of the touched targets the
+// grid proposes: only those within reach can be touched, and nothing moves
+// while the bullets are spent. The grid holds corners, so it is asked round
+// the corner of an agent centred on the bullet.
 template <typename AgentType>
-void spendBullets(std::vector<Bullet>& bullets, std::vector<AgentType*>& targets, std::size_t first,
-                  int& killed) {
+void spendBullets(std::vector<Bullet>& bullets, std::vector<AgentType*>& targets, SpatialGrid& grid,
+                  int first, int& killed, std::vector<int>& found) {
     for (std::size_t i = 0; i < bullets.size();) {
-        bool spent = false;
-        for (std::size_t j = first; j < targets.size(); ++j) {
-            if (bullets[i].isTouching(targets[j])) {
-                if (targets[j]->takeDamage(bullets[i].getDamage())) {
-                    delete targets[j];
-                    removeBySwap(targets, j);
-                    ++killed;
-                }
-                removeBySwap(bullets, i);
-                spent = true;
-                break;
+        const glm::vec2 corner = bullets[i].getPosition() - glm::vec2(AGENT_HALF_SIZE);
+        grid.query(corner, BULLET_TOUCH_REACH, found);
+        int hit = SpatialGrid::NONE;
+        for (const int item : found) {
+            if (item >= first && (hit == SpatialGrid::NONE || item < hit) &&
+                bullets[i].isTouching(targets[static_cast<std::size_t>(item)])) {
+                hit = item;
             }
         }
-        if (!spent) {
+        if (hit == SpatialGrid::NONE) {
             ++i;
+            continue;
         }
+        const std::size_t j = static_cast<std::size_t>(hit);
+        if (targets[j]->takeDamage(bullets[i].getDamage())) {
+            delete targets[j];
+            removeBySwap(targets, j);
+            grid.removeBySwap(hit);
+            ++killed;
+        }
+        removeBySwap(bullets, i);
+    }
+}
+
+// Cells of two tiles over the level (rows longer than row 0 end up in its
+// last column), so that a square of the widest reach, 60 and the slack
+// either side, spans at most two cells each way; and no more than `count`
+// items, for a list of `count` agents.
+void trimGrid(SpatialGrid& grid, const Level& level, std::size_t count) {
+    grid.setShape((level.getWidth() + 1) / 2, (level.getHeight() + 1) / 2, 2.0f * TILE_SIZE);
+    while (grid.size() > static_cast<int>(count)) {
+        grid.removeBySwap(grid.size() - 1);
+    }
+}
+
+// Item `item` now stands at `position`; the grid gains it if it is the one
+// past its last item. Most agents stay in their cell from one step to the
+// next, so a grid kept from step to step is updated in place.
+void place(SpatialGrid& grid, std::size_t item, glm::vec2 position) {
+    const int number = static_cast<int>(item);
+    if (number < grid.size()) {
+        grid.move(number, position);
+    } else {
+        grid.add(position);
+    }
+}
+
+// The positions of all `agents`, item i for agent i.
+template <typename AgentType>
+void syncGrid(SpatialGrid& grid, const Level& level, const std::vector<AgentType*>& agents) {
+    trimGrid(grid, level, agents.size());
+    for (std::size_t i = 0; i < agents.size(); ++i) {
+        place(grid, i, agents[i]->getPosition());
     }
 }
 } // namespace
@@ -200,72 +262,126 @@ void Game::testVictory() {
 }
 
 void Game::stepAgents() {
-    const std::vector<std::string>& rows = currentLevel().getRows();
+    const Level& level = currentLevel();
+    const std::vector<std::string>& rows = level.getRows();
+    // The grids follow each agent as it moves (no update adds or removes one).
+    trimGrid(humanGrid, level, humans.size());
     for (std::size_t i = 0; i < humans.size(); ++i) {
         humans[i]->update(rows, humans, zombies);
+        place(humanGrid, i, humans[i]->getPosition());
     }
+    // Humans stand still from here to the pair tests: every zombie searches
+    // the same grid, as Zombie::update would scan the same list.
+    trimGrid(zombieGrid, level, zombies.size());
     for (std::size_t i = 0; i < zombies.size(); ++i) {
-        zombies[i]->update(rows, humans, zombies);
+        zombies[i]->chase(rows, nearestHumanTo(zombies[i]));
+        place(zombieGrid, i, zombies[i]->getPosition());
     }
 
-    // The humans' centres, copied beside the list so that the pair tests
-    // read contiguous memory. Kept equal to the humans' own: copied again
-    // after every push, and moved with every removal.
-    std::vector<glm::vec2> humanCentres;
-    humanCentres.reserve(humans.size());
-    for (const Human* human : humans) {
-        humanCentres.push_back(human->getCentre());
-    }
-    separateHumans(humanCentres);
+    separateHumans();
 
     // The size is read on every pass: zombies made here are examined in this
     // same step, and may infect further humans or catch the player at once.
     for (std::size_t i = 0; i < zombies.size(); ++i) {
-        for (std::size_t j = i + 1; j < zombies.size(); ++j) {
-            zombies[i]->separateFrom(zombies[j]);
-        }
-        infectTouchedHumans(zombies[i], humanCentres);
+        separateZombie(static_cast<int>(i));
+        infectTouchedHumans(static_cast<int>(i));
         if (zombies[i]->separateFrom(player)) {
             Vantor::fatalExit("Ha LOSER!!!!111");
         }
     }
 }
 
-// Every pair of humans, i < j, in order. A pair whose centres are apart is
-// one that separateFrom would leave untouched, so it is not called.
-void Game::separateHumans(std::vector<glm::vec2>& centres) {
-    const std::size_t count = humans.size(); // no human leaves in this step
-    for (std::size_t i = 0; i < count; ++i) {
-        glm::vec2 centreI = centres[i];
-        for (std::size_t j = i + 1; j < count; ++j) {
-            if (Agent::areApart(centreI, centres[j])) {
-                continue;
+// What Zombie::nearestHuman finds by its scan: the nearest human by the
+// distance between positions, under 16777215, the earlier one on a tie. The
+// grid is searched in growing squares; once the best found is nearer than
+// the square's edge by more than the rounding, no human outside it can beat
+// or tie it. A square that would visit more cells than there are humans is
+// left to the scan itself.
+const Human* Game::nearestHumanTo(const Zombie* zombie) const {
+    const glm::vec2 position = zombie->getPosition();
+    const int count = static_cast<int>(humans.size());
+    for (float reach = TILE_SIZE;; reach *= 2.0f) {
+        const SpatialGrid::Cells cells = humanGrid.cellsAround(position, reach);
+        const int visited = (cells.x1 - cells.x0 + 1) * (cells.y1 - cells.y0 + 1);
+        const bool everyCell = visited == humanGrid.cellCount();
+        if (visited > count && !everyCell) {
+            return zombie->nearestHuman(humans);
+        }
+        int best = SpatialGrid::NONE;
+        float bestDistance = 16777215.0f;
+        for (int y = cells.y0; y <= cells.y1; ++y) {
+            for (int x = cells.x0; x <= cells.x1; ++x) {
+                for (int item = humanGrid.firstIn(x, y); item != SpatialGrid::NONE;
+                     item = humanGrid.nextAfter(item)) {
+                    const float distance = glm::length(humanGrid.pointOf(item) - position);
+                    if (distance < bestDistance ||
+                        (distance == bestDistance && best != SpatialGrid::NONE && item < best)) {
+                        best = item;
+                        bestDistance = distance;
+                    }
+                }
             }
-            humans[i]->separateFrom(humans[j]);
-            centreI = centres[i] = humans[i]->getCentre();
-            centres[j] = humans[j]->getCentre();
+        }
+        if (everyCell || (best != SpatialGrid::NONE && bestDistance + 1.0f < reach)) {
+            return best == SpatialGrid::NONE ? nullptr : humans[static_cast<std::size_t>(best)];
         }
     }
 }
 
-// From 1: the player is never infected. The human moved into slot j is not
-// tested against this zombie until the next frame. Every overlap infects, so
-// a human is only ever pushed on its way out of the list.
-void Game::infectTouchedHumans(Zombie* zombie, std::vector<glm::vec2>& humanCentres) {
-    glm::vec2 zombieCentre = zombie->getCentre();
-    for (std::size_t j = 1; j < humans.size(); ++j) {
-        if (Agent::areApart(zombieCentre, humanCentres[j])) {
-            continue;
+// Every pair of humans i < j, in order, as the plain double loop visits them.
+// In i's turn only humans[i] and the partner it pushes move, so the partners
+// still to come stand where the grid has them: the next pair that overlaps
+// is the lowest-numbered overlapping one the grid proposes after the last
+// partner, asked again from where humans[i] stands after each push.
+void Game::separateHumans() {
+    const int count = static_cast<int>(humans.size()); // no human leaves in this step
+    for (int i = 0; i < count; ++i) {
+        int j = firstOverlap(humanGrid, humanGrid.pointOf(i), i);
+        while (j != SpatialGrid::NONE) {
+            Human* a = humans[static_cast<std::size_t>(i)];
+            Human* b = humans[static_cast<std::size_t>(j)];
+            a->separateFrom(b);
+            humanGrid.move(i, a->getPosition());
+            humanGrid.move(j, b->getPosition());
+            j = firstOverlap(humanGrid, humanGrid.pointOf(i), j);
         }
-        if (zombie->separateFrom(humans[j])) {
-            zombies.push_back(new Zombie);
-            zombies.back()->init(SPEED_ZOMBIE, humans[j]->getPosition());
-            delete humans[j];
-            removeBySwap(humans, j);
-            removeBySwap(humanCentres, j);
-            ++humansInfected;
-            zombieCentre = zombie->getCentre();
-        }
+    }
+}
+
+// Zombie i against every later zombie, in order; the same reasoning as for
+// the humans.
+void Game::separateZombie(int i) {
+    int j = firstOverlap(zombieGrid, zombieGrid.pointOf(i), i);
+    while (j != SpatialGrid::NONE) {
+        Zombie* a = zombies[static_cast<std::size_t>(i)];
+        Zombie* b = zombies[static_cast<std::size_t>(j)];
+        a->separateFrom(b);
+        zombieGrid.move(i, a->getPosition());
+        zombieGrid.move(j, b->getPosition());
+        j = firstOverlap(zombieGrid, zombieGrid.pointOf(i), j);
+    }
+}
+
+// Zombie i against humans from 1 (the player is never infected), in order.
+// Every overlap infects, so the next human infected is the lowest-numbered
+// overlapping one after the last, asked again from where the push left the
+// zombie. The human moved into slot j has a number no later than j, so it is
+// not tested against this zombie until the next frame, as in the plain loop.
+void Game::infectTouchedHumans(int i) {
+    Zombie* zombie = zombies[static_cast<std::size_t>(i)];
+    int j = firstOverlap(humanGrid, zombie->getPosition(), 0);
+    while (j != SpatialGrid::NONE) {
+        const std::size_t victim = static_cast<std::size_t>(j);
+        zombie->separateFrom(humans[victim]);
+        zombies.push_back(new Zombie);
+        zombies.back()->init(SPEED_ZOMBIE, humans[victim]->getPosition());
+        zombieGrid.add(zombies.back()->getPosition());
+        delete humans[victim];
+        removeBySwap(humans, victim);
+        humanGrid.removeBySwap(j);
+        ++humansInfected;
+        zombieGrid.move(i, zombie->getPosition());
+        j = firstOverlap(humanGrid, zombie->getPosition(), j);
     }
 }
 
@@ -278,10 +394,15 @@ void Game::stepBullets() {
             ++i;
         }
     }
+    if (bullets.empty()) {
+        return;
+    }
 
     // Zombies before humans; from 1 in the humans, as the player is never hit.
-    spendBullets(bullets, zombies, 0, zombiesKilled);
-    spendBullets(bullets, humans, 1, humansKilled);
+    syncGrid(zombieGrid, currentLevel(), zombies);
+    spendBullets(bullets, zombies, zombieGrid, 0, zombiesKilled, candidates);
+    syncGrid(humanGrid, currentLevel(), humans);
+    spendBullets(bullets, humans, humanGrid, 1, humansKilled, candidates);
 }
 
 // An expired or collected potion is replaced in place, always with seed

@@ -7,6 +7,7 @@
 #include "engine/ShaderProgram.h"
 #include "game/Bullet.h"
 #include "game/Potion.h"
+#include "game/SpatialGrid.h"
 
 #include <vector>
 
@@ -48,8 +49,10 @@ private:
     // The rules of one frame, in the order runFrame calls them.
     void testVictory();
     void stepAgents();
-    void separateHumans(std::vector<glm::vec2>& centres);
-    void infectTouchedHumans(Zombie* zombie, std::vector<glm::vec2>& humanCentres);
+    const Human* nearestHumanTo(const Zombie* zombie) const;
+    void separateHumans();
+    void separateZombie(int i);
+    void infectTouchedHumans(int i);
     void stepBullets();
     void stepPotions();
     void renderFrame();
@@ -66,6 +69,13 @@ private:
     std::vector<Bullet> bullets;
     std::vector<Potion> potions;
     Player* player = nullptr; // humans[0], not owned separately
+    // The positions of the humans and of the zombies, item i for element i
+    // of the list, kept equal to the agents' own through every move, push
+    // and removal of a step. They propose the pairs; the agents' own tests
+    // decide.
+    SpatialGrid humanGrid;
+    SpatialGrid zombieGrid;
+    std::vector<int> candidates; // what the grids propose, reused
     Vantor::GlyphRenderer worldBatch;
     int windowWidth = 1024;
     int windowHeight = 768;

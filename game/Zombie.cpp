@@ -44,7 +44,10 @@ Human* Zombie::nearestHuman(const std::vector<Human*>& humans) const {
 
 void Zombie::update(const std::vector<std::string>& rows, std::vector<Human*>& humans,
                     std::vector<Zombie*>& /*zombies*/) {
-    const Human* target = nearestHuman(humans);
+    chase(rows, nearestHuman(humans));
+}
+
+void Zombie::chase(const std::vector<std::string>& rows, const Human* target) {
     if (target != nullptr) {
         const glm::vec2 distVec = target->getPosition() - position;
         // Standing exactly on the target: no direction to walk this frame.

@@ -22,8 +22,8 @@ import sys
 expected = [f"BM_Sprites_{peer}/{n}" for n in (1000, 10000, 100000)
             for peer in ("Glyph", "SDL", "SFML")]
 expected += [f"BM_Batcher_CPU/{n}" for n in (1000, 3000, 10000, 30000, 100000)]
-expected += [f"BM_Rules/{n}" for n in (100, 300, 1000, 3000)]
-expected += ["BM_Frame_DefaultLevel", "BM_Frame_Empty",
+expected += [f"BM_Rules/{n}" for n in (100, 300, 1000, 3000, 10000, 30000)]
+expected += ["BM_Frame_DefaultLevel", "BM_Frame_Empty", "BM_Frame_Horde",
              "BM_StartUp/iterations:1", "BM_StartUp_Empty/iterations:1"]
 
 with open(sys.argv[1]) as report:

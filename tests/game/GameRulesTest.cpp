@@ -331,3 +331,190 @@ TEST_F(GameRules, TouchedPotionIsAppliedAndReplacedWithOffsetZero) {
     EXPECT_EQ(replacement.getKind(), fresh.getKind());
     EXPECT_EQ(replacement.getTicksLeft(), fresh.getTicksLeft());
 }
+
+// Pushes, infections and removals change what the next test of the same
+// frame sees. Each row names one such rule; the agents stand still (speed 0)
+// in a line at y = 150, centres given, the player far above them.
+TEST_F(GameRules, EachPairTestSeesThePushesBeforeIt) {
+    struct Case {
+        const char* what;
+        std::vector<float> humans; // centre x of humans[1...]
+        std::vector<float> zombies;
+        std::vector<float> humansAfter;
+        std::vector<float> zombiesAfter;
+        int infected;
+    };
+    const std::vector<Case> cases = {
+        // 200 and 150 push each other 5 apart; 205 is then 58 from 263.
+        {"a human's centre follows it after a push, for its next partner",
+         {200, 150, 263},
+         {},
+         {204, 145, 264},
+         {},
+         0},
+        // 150 pushes 200 to 205, which is then 58 from 263 in its own turn.
+        {"a partner's centre follows it after a push, for its own turn",
+         {150, 200, 263},
+         {},
+         {145, 204, 264},
+         {},
+         0},
+        // The infection at 150 pushes the zombie to 205, within reach of the
+        // human at 263, who is infected in the same frame. 600 is last, moves
+        // into slot 1 and is not tested by this zombie.
+        {"a zombie's centre follows it after an infection pushed it",
+         {150, 263, 600},
+         {200},
+         {600},
+         {204, 145, 264},
+         2},
+    };
+    const float y = 150.0f;
+    for (const Case& c : cases) {
+        clearAgents();
+        const int infected = world.humansInfected();
+        for (const float x : c.humans) {
+            addHuman(glm::vec2(x, y) - AGENT_HALF_SIZE);
+        }
+        for (const float x : c.zombies) {
+            addZombie(glm::vec2(x, y) - AGENT_HALF_SIZE);
+        }
+
+        world.stepAgents();
+
+        EXPECT_EQ(world.humansInfected() - infected, c.infected) << c.what;
+        ASSERT_EQ(world.humans().size(), c.humansAfter.size() + 1) << c.what;
+        for (std::size_t i = 0; i < c.humansAfter.size(); ++i) {
+            EXPECT_EQ(world.humans()[i + 1]->getCentre(), glm::vec2(c.humansAfter[i], y))
+                << c.what << ": human " << i + 1;
+        }
+        ASSERT_EQ(world.zombies().size(), c.zombiesAfter.size()) << c.what;
+        for (std::size_t i = 0; i < c.zombiesAfter.size(); ++i) {
+            EXPECT_EQ(world.zombies()[i]->getCentre(), glm::vec2(c.zombiesAfter[i], y))
+                << c.what << ": zombie " << i;
+        }
+    }
+}
+
+// Removing a bullet moves the last one into its slot; that bullet is still
+// moved, and still tested from the first target, in the same frame.
+TEST_F(GameRules, BulletMovedIntoAFreedSlotIsStillUsedThisFrame) {
+    struct Shot {
+        glm::vec2 at;
+        float speed;
+        float damage;
+    };
+    struct Case {
+        const char* what;
+        std::vector<glm::vec2> zombies; // centres
+        std::vector<glm::vec2> humans;
+        std::vector<Shot> bullets; // all flying along +x
+        std::vector<glm::vec2> bulletsAfter;
+        std::vector<float> zombieHealth;
+        std::vector<float> humanHealth;
+    };
+    const std::vector<Case> cases = {
+        {"flight: the bullet moved into a freed slot is moved too",
+         {},
+         {},
+         {{{700, 150}, 11, 10}, {{200, 150}, 11, 10}},
+         {{211, 150}},
+         {},
+         {}},
+        {"flight: two removals in a row",
+         {},
+         {},
+         {{{700, 150}, 11, 10}, {{700, 200}, 11, 10}, {{200, 150}, 11, 10}},
+         {{211, 150}},
+         {},
+         {}},
+        {"zombies: the bullet moved into a spent one's slot is tested",
+         {{200, 150}, {400, 150}},
+         {},
+         {{{200, 150}, 0, 10}, {{400, 150}, 0, 10}},
+         {},
+         {80, 80},
+         {}},
+        // The first bullet kills zombie 1; zombie 2 moves into slot 1, and the
+        // next bullet finds it there, searching from zombie 0 again.
+        {"zombies: after a kill, from the first zombie again",
+         {{600, 400}, {200, 150}, {400, 150}},
+         {},
+         {{{200, 150}, 0, 90}, {{400, 150}, 0, 10}},
+         {},
+         {90, 80},
+         {}},
+        {"humans: the bullet moved into a spent one's slot is tested",
+         {},
+         {{200, 150}, {400, 150}},
+         {{{200, 150}, 0, 10}, {{400, 150}, 0, 10}},
+         {},
+         {},
+         {25, 25}},
+    };
+    for (const Case& c : cases) {
+        clearAgents();
+        world.bullets().clear();
+        for (const glm::vec2& centre : c.zombies) {
+            addZombie(centre - AGENT_HALF_SIZE);
+        }
+        for (const glm::vec2& centre : c.humans) {
+            addHuman(centre - AGENT_HALF_SIZE);
+        }
+        for (const Shot& shot : c.bullets) {
+            world.bullets().emplace_back(shot.at, glm::vec2(1, 0), shot.speed, shot.damage);
+        }
+
+        world.stepBullets();
+
+        ASSERT_EQ(world.bullets().size(), c.bulletsAfter.size()) << c.what;
+        for (std::size_t i = 0; i < c.bulletsAfter.size(); ++i) {
+            EXPECT_EQ(world.bullets()[i].getPosition(), c.bulletsAfter[i]) << c.what;
+        }
+        ASSERT_EQ(world.zombies().size(), c.zombieHealth.size()) << c.what;
+        for (std::size_t i = 0; i < c.zombieHealth.size(); ++i) {
+            EXPECT_EQ(world.zombies()[i]->getHealth(), c.zombieHealth[i])
+                << c.what << ": zombie " << i;
+        }
+        ASSERT_EQ(world.humans().size(), c.humanHealth.size() + 1) << c.what;
+        for (std::size_t i = 0; i < c.humanHealth.size(); ++i) {
+            EXPECT_EQ(world.humans()[i + 1]->getHealth(), c.humanHealth[i])
+                << c.what << ": human " << i + 1;
+        }
+    }
+}
+
+// The zombie's search through the grid finds what the plain scan finds: the
+// nearest human, the earlier in the list on a tie. Eighteen humans stand
+// still along the top of the room, so that the search is a search and not
+// left to the scan; the zombie at (500, 150) steps 1.3 towards its target.
+TEST_F(GameRules, ZombieChasesTheNearestHumanAndTheEarlierOnATie) {
+    struct Case {
+        const char* what;
+        std::vector<glm::vec2> humans; // before the fillers
+        glm::vec2 step;
+    };
+    const std::vector<Case> cases = {
+        {"a tie: the earlier, above", {{500, 250}, {600, 150}}, {0, 1.3f}},
+        {"a tie: the earlier, to the right", {{600, 150}, {500, 250}}, {1.3f, 0}},
+        {"a later one a unit nearer", {{500, 250}, {599, 150}}, {1.3f, 0}},
+        {"a tie on a diagonal with one on an axis", {{560, 230}, {400, 150}}, {0.78f, 1.04f}},
+    };
+    const glm::vec2 start(500, 150);
+    for (const Case& c : cases) {
+        clearAgents();
+        for (const glm::vec2& at : c.humans) {
+            addHuman(at);
+        }
+        for (int i = 0; i < 9; ++i) {
+            addHuman({80.0f + 70.0f * static_cast<float>(i), 500});
+            addHuman({80.0f + 70.0f * static_cast<float>(i), 430});
+        }
+        Zombie* zombie = world.addZombie(start, SPEED_ZOMBIE);
+
+        world.stepAgents();
+
+        EXPECT_TRUE(near(zombie->getPosition(), start + c.step)) << c.what;
+        EXPECT_EQ(world.humansInfected(), 0) << c.what;
+    }
+}

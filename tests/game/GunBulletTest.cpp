@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -214,5 +216,43 @@ TEST(BulletFlight, TouchesAnAgentCloserThan35ToItsCentre) {
     for (const Case& c : cases) {
         const Bullet bullet(centre + c.offset, {1, 0}, 11.0f, 10.0f);
         EXPECT_EQ(bullet.isTouching(&zombie), c.touching) << ::testing::PrintToString(c.offset);
+    }
+}
+
+TEST(GunSpread, EveryGunSpreadsOverItsWholeRange) {
+    struct Case {
+        const char* what;
+        int pellets;
+        float spread;
+    };
+    // The four guns as the game equips them.
+    const std::vector<Case> cases = {
+        {"Magnum", 1, 5.0f},
+        {"Shotgun", 12, 20.0f},
+        {"MP5", 1, 11.0f},
+        {"M16", 3, 5.1f},
+    };
+    const glm::vec2 aim = glm::normalize(glm::vec2(-3, 4));
+    for (const Case& c : cases) {
+        Gun gun(c.what, 1, c.pellets, c.spread, 10.0f, 11.0f);
+        float lowest = 180.0f;
+        float highest = -180.0f;
+        for (std::uint32_t second = 0; second < 400; ++second) {
+            const PinnedSeed seed(second);
+            std::vector<Bullet> bullets;
+            gun.fire(ORIGIN, aim, bullets);
+            ASSERT_EQ(bullets.size(), static_cast<std::size_t>(c.pellets)) << c.what;
+            for (const Bullet& pellet : bullets) {
+                const float angle = degreesFrom(aim, pellet.getDirection());
+                lowest = std::min(lowest, angle);
+                highest = std::max(highest, angle);
+            }
+        }
+        // Within the range (up to the rounding of turning and measuring),
+        // and reaching out to both of its ends.
+        EXPECT_GE(lowest, -c.spread - 1e-3f) << c.what;
+        EXPECT_LT(highest, c.spread + 1e-3f) << c.what;
+        EXPECT_LT(lowest, -0.97f * c.spread) << c.what;
+        EXPECT_GT(highest, 0.97f * c.spread) << c.what;
     }
 }

@@ -45,6 +45,17 @@ TEST(PotionLife, ExpiresOnExactlyItsLastTick) {
     }
 }
 
+TEST(PotionLife, LastsFrom500To800UpdatesBothIncluded) {
+    std::set<int> lives;
+    for (std::uint32_t second = 0; second < 5000; ++second) {
+        const PinnedSeed seed(second);
+        lives.insert(Potion(TRICKY_ROWS, 0).getTicksLeft());
+    }
+    EXPECT_EQ(*lives.begin(), 500);
+    EXPECT_EQ(*lives.rbegin(), 800);
+    EXPECT_EQ(lives.size(), 301u) << "every life in between comes up";
+}
+
 TEST(PotionPlacement, AlwaysOnFloorAwayFromColumnAndRowZero) {
     std::set<int> columns;
     std::set<int> rows;

@@ -1,15 +1,22 @@
-// Replays the rules on the default level with a pinned seed and a crowd, and
-// compares a digest of everything they touch, bit for bit, with the digest
-// recorded from the plain nested loops. Faster storage or searching must
-// leave every outcome, and its order, exactly as it was.
+// Replays the rules on a town with a pinned seed and a crowd, and compares a
+// digest of everything they touch, bit for bit, with the digest recorded from
+// the plain nested loops. Faster storage or searching must leave every
+// outcome, and its order, exactly as it was.
+//
+// The town is tests/game/levels/replay_town.txt, a frozen copy of the default
+// level as it was when the digest was recorded: the shipped level may be
+// tuned, the recorded digest may not change with it.
 
 #include "game/Level.h"
 #include "game/Potion.h"
 
 #include "GameTestSupport.h"
+#include "ScratchWorld.h"
 #include "support/Digest.h"
 #include "support/GLContext.h"
 #include "support/GameInspector.h"
+#include "support/HordeTown.h"
+#include "support/ScratchDir.h"
 
 #include <SDL2/SDL_keycode.h>
 #include <gtest/gtest.h>
@@ -17,6 +24,7 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 using gametest::PinnedSeed;
@@ -48,11 +56,50 @@ public:
     void add(Color value) { add(&value, sizeof value); }
 };
 
+// Everything the rules touch, after one frame.
+void addWorld(WorldDigest& digest, GameInspector& world) {
+    digest.add(world.humans().size());
+    for (const Human* human : world.humans()) {
+        digest.add(human->getPosition());
+        digest.add(human->getDirection());
+        digest.add(human->getHealth());
+        digest.add(human->getSpeed());
+    }
+    digest.add(world.zombies().size());
+    for (const Zombie* zombie : world.zombies()) {
+        digest.add(zombie->getPosition());
+        digest.add(zombie->getHealth());
+    }
+    digest.add(world.bullets().size());
+    for (const Bullet& bullet : world.bullets()) {
+        digest.add(bullet.getPosition());
+        digest.add(bullet.getDirection());
+        digest.add(bullet.getDamage());
+    }
+    for (const Potion& potion : world.potions()) {
+        digest.add(potion.getPosition());
+        digest.add(static_cast<int>(potion.getKind()));
+        digest.add(potion.getTicksLeft());
+        digest.add(potion.getColor());
+    }
+    digest.add(world.humansKilled());
+    digest.add(world.zombiesKilled());
+    digest.add(world.humansInfected());
+    const Player* player = world.player();
+    digest.add(player->getSelectedGun());
+    for (int i = 0; i < 4; ++i) {
+        digest.add(player->getGun(i)->getShotInterval());
+        digest.add(player->getGun(i)->getProjectileDamage());
+    }
+}
+
 class RulesReplay : public ::testing::Test {
 protected:
     void SetUp() override {
         testsupport::ensureGLContext();
-        world.populateWorld(); // the real Levels/level1.txt, from the project root
+        const std::string town = testsupport::readFile("tests/game/levels/replay_town.txt");
+        ASSERT_FALSE(town.empty()) << "run from the project root";
+        gametest::populateFrom(world, town);
         world.camera().init(1024, 768);
         addCrowd();
         // The MP5 with fire held: it shoots while the player visits a potion.
@@ -135,42 +182,6 @@ protected:
         world.camera().update();
     }
 
-    void addWorld(WorldDigest& digest) {
-        digest.add(world.humans().size());
-        for (const Human* human : world.humans()) {
-            digest.add(human->getPosition());
-            digest.add(human->getDirection());
-            digest.add(human->getHealth());
-            digest.add(human->getSpeed());
-        }
-        digest.add(world.zombies().size());
-        for (const Zombie* zombie : world.zombies()) {
-            digest.add(zombie->getPosition());
-            digest.add(zombie->getHealth());
-        }
-        digest.add(world.bullets().size());
-        for (const Bullet& bullet : world.bullets()) {
-            digest.add(bullet.getPosition());
-            digest.add(bullet.getDirection());
-            digest.add(bullet.getDamage());
-        }
-        for (const Potion& potion : world.potions()) {
-            digest.add(potion.getPosition());
-            digest.add(static_cast<int>(potion.getKind()));
-            digest.add(potion.getTicksLeft());
-            digest.add(potion.getColor());
-        }
-        digest.add(world.humansKilled());
-        digest.add(world.zombiesKilled());
-        digest.add(world.humansInfected());
-        const Player* player = world.player();
-        digest.add(player->getSelectedGun());
-        for (int i = 0; i < 4; ++i) {
-            digest.add(player->getGun(i)->getShotInterval());
-            digest.add(player->getGun(i)->getProjectileDamage());
-        }
-    }
-
     PinnedSeed seed{SEED};
     std::mt19937 bulletRandom{11};
     Game game;
@@ -188,7 +199,7 @@ TEST_F(RulesReplay, CrowdOnTheDefaultLevelReplaysBitForBit) {
     bool boosted = false;
     for (int frame = 0; frame < FRAMES; ++frame) {
         runRules(frame);
-        addWorld(digest);
+        addWorld(digest, world);
         boosted = boosted || player->getSpeed() != initialSpeed ||
                   player->getGun(2)->getShotInterval() != initialInterval ||
                   player->getGun(2)->getProjectileDamage() != initialDamage;
@@ -207,4 +218,105 @@ TEST_F(RulesReplay, CrowdOnTheDefaultLevelReplaysBitForBit) {
     // CTest runs it (one test per process).
     EXPECT_EQ(digest.value(), 0xd1cece62df5b94ceull)
         << std::hex << "digest 0x" << digest.value() << " (run this test in a process of its own)";
+}
+
+namespace {
+
+// Big crowds, as a horde makes them: agents dense and overlapping (so pushes
+// run along chains and infections pass through touching humans), some of them
+// started inside walls (and pushed out), bullets in flight from random floor
+// spots, the player far outside the map. Each digest was recorded from the
+// plain nested loops.
+class CrowdReplay : public ::testing::Test {
+protected:
+    void SetUp() override { testsupport::ensureGLContext(); }
+
+    void populate(const std::string& levelText, int humans, int zombies) {
+        gametest::populateFrom(world, levelText);
+        world.clearAgents();
+        world.placePlayer(OUT_OF_REACH);
+        const Level& level = world.level();
+        // Anywhere inside the border, walls included.
+        x = std::uniform_real_distribution<float>(TILE_SIZE, (level.getWidth() - 1) * TILE_SIZE -
+                                                                 AGENT_DIAMETER);
+        y = std::uniform_real_distribution<float>(TILE_SIZE, (level.getHeight() - 1) * TILE_SIZE -
+                                                                 AGENT_DIAMETER);
+        for (int i = 0; i < humans; ++i) {
+            world.addHuman(spot(), SPEED_HUMAN);
+        }
+        for (int i = 0; i < zombies; ++i) {
+            world.addZombie(spot(), SPEED_ZOMBIE);
+        }
+    }
+
+    glm::vec2 spot() {
+        glm::vec2 at; // one draw per statement, as above
+        at.x = x(random);
+        at.y = y(random);
+        return at;
+    }
+
+    // From floor spots in random directions; every fourth bullet kills a
+    // zombie outright.
+    void addBullets(int count) {
+        std::uniform_real_distribution<float> angle(0.0f, 6.2831853f);
+        for (int i = 0; i < count; ++i) {
+            glm::vec2 at = spot();
+            while (!isFloor(world.level().getRows(), static_cast<int>(at.x / TILE_SIZE),
+                            static_cast<int>(at.y / TILE_SIZE))) {
+                at = spot();
+            }
+            const float a = angle(random);
+            const float damage = i % 4 == 0 ? 90.0f : 20.0f;
+            world.bullets().emplace_back(at, glm::vec2(std::cos(a), std::sin(a)), SPEED_BULLET,
+                                         damage);
+        }
+    }
+
+    std::uint64_t replay(int frames, int bulletsPerFrame) {
+        WorldDigest digest;
+        for (int frame = 0; frame < frames; ++frame) {
+            addBullets(bulletsPerFrame);
+            world.stepAgents();
+            world.stepBullets();
+            world.stepPotions();
+            addWorld(digest, world);
+        }
+        return digest.value();
+    }
+
+    PinnedSeed seed{SEED};
+    std::mt19937 random{2024};
+    std::uniform_real_distribution<float> x;
+    std::uniform_real_distribution<float> y;
+    Game game;
+    GameInspector world{game};
+};
+
+} // namespace
+
+// About 3,000 agents on 5,000 floor tiles: clusters of touching humans, 75
+// zombies to start the chains. Within 300 frames the crowd is all but gone,
+// and the zombies chase the player far outside the map.
+TEST_F(CrowdReplay, ThreeThousandAgentsReplayBitForBit) {
+    populate(testsupport::hordeTownFile(80, 70, 0), 2925, 75);
+    const std::uint64_t value = replay(300, 6);
+
+    EXPECT_GT(world.humansInfected(), 2500);
+    EXPECT_GT(world.humansKilled(), 30);
+    EXPECT_GT(world.zombiesKilled(), 300);
+    // Recorded from the plain nested loops; one test per process, as above.
+    EXPECT_EQ(value, 0xa59940104f548bbbull) << std::hex << "digest 0x" << value;
+}
+
+// 10,000 agents, as many humans as a level may ask for, on 16,000 floor tiles.
+TEST_F(CrowdReplay, TenThousandAgentsReplayBitForBit) {
+    populate(testsupport::hordeTownFile(150, 120, 0), 9750, 250);
+    const std::uint64_t value = replay(100, 20);
+
+    EXPECT_GT(world.humansInfected(), 9000);
+    EXPECT_GT(world.humansKilled(), 50);
+    EXPECT_GT(world.zombiesKilled(), 300);
+    // Recorded from the plain nested loops; one test per process, as above.
+    EXPECT_EQ(value, 0xb2f525862d09d407ull) << std::hex << "digest 0x" << value;
 }

@@ -79,6 +79,15 @@ public:
         game.zombies.clear();
     }
 
+    // Hands `level` to the game, which deletes it with the others, and makes
+    // it the current level; the world is left as it is.
+    void addLevel(Level* level) {
+        game.levels.push_back(level);
+        game.levelIndex = static_cast<int>(game.levels.size()) - 1;
+    }
+    int levelIndex() const { return game.levelIndex; }
+    void selectLevel(int index) { game.levelIndex = index; }
+
     int humansKilled() const { return game.humansKilled; }
     int zombiesKilled() const { return game.zombiesKilled; }
     int humansInfected() const { return game.humansInfected; }
