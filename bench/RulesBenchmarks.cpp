@@ -25,8 +25,8 @@ constexpr float BULLET_DAMAGE = 20.0f;
 
 constexpr int BULLETS_IN_FLIGHT = 50;
 // Crowds from this size on stand on the generated horde town: 10,000 agents
-// as thinly as 1,000 on the default level (0.38 and 0.37 to a floor tile),
-// 30,000 wrapping round it as 3,000 wrap round the default level.
+// as thinly as 1,000 on the 64 x 50 town (0.38 and 0.37 to a floor tile),
+// 30,000 wrapping round it as 3,000 wrap round the 64 x 50 town.
 constexpr int HORDE_CROWD = 10000;
 constexpr int HORDE_WIDTH = 180;
 constexpr int HORDE_HEIGHT = 160;
@@ -98,14 +98,26 @@ StartState makeStartState(const Level& level, int agents) {
     return start;
 }
 
-// A world of its own for the rules, populated from the default level while
-// the game's context is current (the level batches its walls).
+// Eight potions on the world's current level, as start-up lays them.
+void layPotions(GameInspector& world) {
+    world.potions().clear();
+    for (int i = 0; i < 8; ++i) {
+        world.potions().emplace_back(world.level().getRows(), i);
+    }
+}
+
+// A world of its own for the rules, populated while the game's context is
+// current (a level batches its walls). The crowds stand on the frozen copy of
+// the 64 x 50 town the figures were first measured on, so that tuning the
+// shipped level never moves them.
 GameInspector& rulesWorld() {
     static GameInspector* world = nullptr;
     if (world == nullptr) {
         useSdlContext(gameContext());
         world = new GameInspector(*new Game);
         world->populateWorld();
+        world->addLevel(new Level("tests/game/levels/replay_town.txt"));
+        layPotions(*world);
     }
     return *world;
 }
@@ -118,10 +130,7 @@ GameInspector& hordeRulesWorld() {
         world = new GameInspector(*new Game);
         world->populateWorld();
         world->addLevel(loadHordeTown());
-        world->potions().clear();
-        for (int i = 0; i < 8; ++i) {
-            world->potions().emplace_back(world->level().getRows(), i);
-        }
+        layPotions(*world);
     }
     return *world;
 }
