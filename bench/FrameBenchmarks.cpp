@@ -96,6 +96,32 @@ void reportFrames(benchmark::State& state, const std::string& name,
     record("frame/" + name + "/p99", p99);
 }
 
+// After the warm-up, `frames` whole game frames per iteration, each timed
+// with the glFinish that follows it. Whenever a zombie comes near the player
+// the world is put back to `start`, outside the timing (`world_resets`).
+std::vector<double> timeGameFrames(benchmark::State& state, GameInspector& world,
+                                   const WorldCopy& start, int frames) {
+    for (int i = 0; i < WARM_UP_FRAMES; ++i) {
+        world.runFrame();
+    }
+    std::vector<double> milliseconds;
+    int resets = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < frames; ++i) {
+            if (zombieNearPlayer(world)) {
+                restoreWorld(world, start);
+                ++resets;
+            }
+            const WallClock clock;
+            world.runFrame();
+            glFinish();
+            milliseconds.push_back(1e3 * clock.seconds());
+        }
+    }
+    state.counters["world_resets"] = resets;
+    return milliseconds;
+}
+
 // The game's own frame (victory test, events, rules, camera, drawing, swap)
 // without the limiter's sleep; glFinish after the swap so nothing is left
 // queued. No key is held and no shot fired, so no zombie dies and the game
@@ -108,24 +134,7 @@ void BM_Frame_DefaultLevel(benchmark::State& state) {
     hideSpriteWindows();
     SDL_RaiseWindow(gameContext().window);
     const WorldCopy start = copyWorld(world);
-    for (int i = 0; i < WARM_UP_FRAMES; ++i) {
-        world.runFrame();
-    }
-    std::vector<double> milliseconds;
-    int resets = 0;
-    for (auto _ : state) {
-        for (int i = 0; i < frameCount; ++i) {
-            if (zombieNearPlayer(world)) {
-                restoreWorld(world, start);
-                ++resets;
-            }
-            const WallClock clock;
-            world.runFrame();
-            glFinish();
-            milliseconds.push_back(1e3 * clock.seconds());
-        }
-    }
-    state.counters["world_resets"] = resets;
+    std::vector<double> milliseconds = timeGameFrames(state, world, start, frameCount);
     reportFrames(state, "level", milliseconds);
 }
 
@@ -182,25 +191,8 @@ void BM_Frame_Horde(benchmark::State& state) {
     world.selectLevel(hordeLevel);
     populateHorde(world);
     const WorldCopy start = copyWorld(world);
-    for (int i = 0; i < WARM_UP_FRAMES; ++i) {
-        world.runFrame();
-    }
-    std::vector<double> milliseconds;
-    int resets = 0;
     const int frames = std::max(1, frameCount / 10);
-    for (auto _ : state) {
-        for (int i = 0; i < frames; ++i) {
-            if (zombieNearPlayer(world)) {
-                restoreWorld(world, start);
-                ++resets;
-            }
-            const WallClock clock;
-            world.runFrame();
-            glFinish();
-            milliseconds.push_back(1e3 * clock.seconds());
-        }
-    }
-    state.counters["world_resets"] = resets;
+    std::vector<double> milliseconds = timeGameFrames(state, world, start, frames);
     state.counters["humans"] = static_cast<double>(start.humans.size() + 1);
     reportFrames(state, "horde", milliseconds);
     world.selectLevel(levelBefore);

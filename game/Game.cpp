@@ -48,6 +48,25 @@ int firstOverlap(const SpatialGrid& grid, glm::vec2 corner, int after) {
     return first;
 }
 
+// Agent i against every later agent of its list, in order, as the plain loop
+// over j > i visits them. In i's turn only agents[i] and the partner it
+// pushes move, so the partners still to come stand where the grid has them:
+// the next pair that overlaps is the lowest-numbered overlapping one the grid
+// proposes after the last partner, asked again from where agents[i] stands
+// after each push.
+template <typename AgentType>
+void separateFromLater(std::vector<AgentType*>& agents, SpatialGrid& grid, int i) {
+    int j = firstOverlap(grid, grid.pointOf(i), i);
+    while (j != SpatialGrid::NONE) {
+        AgentType* a = agents[static_cast<std::size_t>(i)];
+        AgentType* b = agents[static_cast<std::size_t>(j)];
+        a->separateFrom(b);
+        grid.move(i, a->getPosition());
+        grid.move(j, b->getPosition());
+        j = firstOverlap(grid, grid.pointOf(i), j);
+    }
+}
+
 // Each bullet is spent on the first of `targets`, from `first` on, that it
 // touches; a target it kills is deleted and counted in `killed`. After a
 // removal slot i holds the bullet moved from the end, and it is tested from
@@ -283,7 +302,7 @@ void Game::stepAgents() {
     // The size is read on every pass: zombies made here are examined in this
     // same step, and may infect further humans or catch the player at once.
     for (std::size_t i = 0; i < zombies.size(); ++i) {
-        separateZombie(static_cast<int>(i));
+        separateFromLater(zombies, zombieGrid, static_cast<int>(i));
         infectTouchedHumans(static_cast<int>(i));
         if (zombies[i]->separateFrom(player)) {
             Vantor::fatalExit("Ha LOSER!!!!111");
@@ -329,36 +348,10 @@ const Human* Game::nearestHumanTo(const Zombie* zombie) const {
 }
 
 // Every pair of humans i < j, in order, as the plain double loop visits them.
-// In i's turn only humans[i] and the partner it pushes move, so the partners
-// still to come stand where the grid has them: the next pair that overlaps
-// is the lowest-numbered overlapping one the grid proposes after the last
-// partner, asked again from where humans[i] stands after each push.
 void Game::separateHumans() {
     const int count = static_cast<int>(humans.size()); // no human leaves in this step
     for (int i = 0; i < count; ++i) {
-        int j = firstOverlap(humanGrid, humanGrid.pointOf(i), i);
-        while (j != SpatialGrid::NONE) {
-            Human* a = humans[static_cast<std::size_t>(i)];
-            Human* b = humans[static_cast<std::size_t>(j)];
-            a->separateFrom(b);
-            humanGrid.move(i, a->getPosition());
-            humanGrid.move(j, b->getPosition());
-            j = firstOverlap(humanGrid, humanGrid.pointOf(i), j);
-        }
-    }
-}
-
-// Zombie i against every later zombie, in order; the same reasoning as for
-// the humans.
-void Game::separateZombie(int i) {
-    int j = firstOverlap(zombieGrid, zombieGrid.pointOf(i), i);
-    while (j != SpatialGrid::NONE) {
-        Zombie* a = zombies[static_cast<std::size_t>(i)];
-        Zombie* b = zombies[static_cast<std::size_t>(j)];
-        a->separateFrom(b);
-        zombieGrid.move(i, a->getPosition());
-        zombieGrid.move(j, b->getPosition());
-        j = firstOverlap(zombieGrid, zombieGrid.pointOf(i), j);
+        separateFromLater(humans, humanGrid, i);
     }
 }
 

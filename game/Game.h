@@ -51,7 +51,6 @@ private:
     void stepAgents();
     const Human* nearestHumanTo(const Zombie* zombie) const;
     void separateHumans();
-    void separateZombie(int i);
     void infectTouchedHumans(int i);
     void stepBullets();
     void stepPotions();
