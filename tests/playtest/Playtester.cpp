@@ -15,9 +15,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <utility>
@@ -90,26 +90,37 @@ void recordFrame(const std::string& directory, long frame) {
 // The game reads Levels/level1.txt from its working directory. Another level
 // is played from a scratch directory holding a copy of it and links to the
 // shaders and textures. Returns the directory, or "" for the default level.
+// The file system calls take the path as it is: no shell ever reads it.
 std::string stageLevel(const std::string& level) {
     if (level == "Levels/level1.txt") {
         return "";
     }
-    char root[PATH_MAX];
     char stage[] = "/tmp/gravenfold-playtest-XXXXXX";
-    if (getcwd(root, sizeof root) == nullptr || mkdtemp(stage) == nullptr) {
+    if (mkdtemp(stage) == nullptr) {
         std::perror("playtest: scratch directory");
         std::exit(3);
     }
-    const std::string directory = stage;
-    const std::string command = "mkdir '" + directory + "/Levels' && cp -- '" + level + "' '" +
-                                directory + "/Levels/level1.txt' && ln -s '" + root +
-                                "/Shaders' '" + root + "/Textures' '" + directory + "/'";
-    if (std::system(command.c_str()) != 0) {
-        std::cerr << "playtest: cannot stage level " << level << std::endl;
-        std::system(("rm -rf -- '" + directory + "'").c_str());
+    const std::filesystem::path directory = stage;
+    std::error_code error;
+    const std::filesystem::path root = std::filesystem::current_path(error);
+    if (!error) {
+        std::filesystem::create_directory(directory / "Levels", error);
+    }
+    if (!error) {
+        std::filesystem::copy_file(level, directory / "Levels" / "level1.txt", error);
+    }
+    for (const char* folder : {"Shaders", "Textures"}) {
+        if (!error) {
+            std::filesystem::create_directory_symlink(root / folder, directory / folder, error);
+        }
+    }
+    if (error) {
+        std::cerr << "playtest: cannot stage level " << level << ": " << error.message()
+                  << std::endl;
+        std::filesystem::remove_all(directory, error);
         std::exit(3);
     }
-    return directory;
+    return directory.string();
 }
 
 const char* outcomeName(Outcome outcome) {
@@ -129,9 +140,11 @@ Playtester::Playtester(PlaytestOptions options)
 
 Playtester::~Playtester() {
     if (!stage.empty()) {
-        const std::string command = "rm -rf -- '" + stage + "'";
-        if (std::system(command.c_str()) != 0) {
-            std::cerr << "playtest: could not remove " << stage << std::endl;
+        std::error_code error;
+        std::filesystem::remove_all(stage, error);
+        if (error) {
+            std::cerr << "playtest: could not remove " << stage << ": " << error.message()
+                      << std::endl;
         }
     }
 }
