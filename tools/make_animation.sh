@@ -12,6 +12,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/packages.sh
 
+ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" imagemagick gifsicle
+
 SEED=2
 FROM_SECONDS=8
 SECONDS_LONG=15
