@@ -98,39 +98,25 @@ StartState makeStartState(const Level& level, int agents) {
     return start;
 }
 
-// Eight potions on the world's current level, as start-up lays them.
-void layPotions(GameInspector& world) {
-    world.potions().clear();
-    for (int i = 0; i < 8; ++i) {
-        world.potions().emplace_back(world.level().getRows(), i);
-    }
-}
-
-// A world of its own for the rules, populated while the game's context is
-// current (a level batches its walls). The crowds stand on the frozen copy of
-// the 64 x 50 town the figures were first measured on, so that tuning the
-// shipped level never moves them.
-GameInspector& rulesWorld() {
-    static GameInspector* world = nullptr;
+// A world of its own for a crowd of `agents`, populated while the game's
+// context is current (a level batches its walls), then moved, with eight
+// potions of its own, onto the crowd's town: from HORDE_CROWD on the horde
+// town, below it the frozen copy of the 64 x 50 town the figures were first
+// measured on, so that tuning the shipped level never moves them.
+GameInspector& rulesWorld(int agents) {
+    static GameInspector* town = nullptr;
+    static GameInspector* horde = nullptr;
+    const bool onHorde = agents >= HORDE_CROWD;
+    GameInspector*& world = onHorde ? horde : town;
     if (world == nullptr) {
         useSdlContext(gameContext());
         world = new GameInspector(*new Game);
         world->populateWorld();
-        world->addLevel(new Level("tests/game/levels/replay_town.txt"));
-        layPotions(*world);
-    }
-    return *world;
-}
-
-// The same on the horde town, with its own eight potions.
-GameInspector& hordeRulesWorld() {
-    static GameInspector* world = nullptr;
-    if (world == nullptr) {
-        useSdlContext(gameContext());
-        world = new GameInspector(*new Game);
-        world->populateWorld();
-        world->addLevel(loadHordeTown());
-        layPotions(*world);
+        world->addLevel(onHorde ? loadHordeTown() : new Level("tests/game/levels/replay_town.txt"));
+        world->potions().clear();
+        for (int i = 0; i < 8; ++i) {
+            world->potions().emplace_back(world->level().getRows(), i);
+        }
     }
     return *world;
 }
@@ -153,7 +139,7 @@ void resetWorld(GameInspector& world, const StartState& start) {
 // one to a floor tile, ten humans to a zombie, 50 bullets in flight.
 void BM_Rules(benchmark::State& state) {
     const int agents = static_cast<int>(state.range(0));
-    GameInspector& world = agents >= HORDE_CROWD ? hordeRulesWorld() : rulesWorld();
+    GameInspector& world = rulesWorld(agents);
     const StartState start = makeStartState(world.level(), agents);
 
     double ruleSeconds = 0.0;

@@ -103,35 +103,25 @@ void spendBullets(std::vector<Bullet>& bullets, std::vector<AgentType*>& targets
     }
 }
 
-// Cells of two tiles over the level (rows longer than row 0 end up in its
-// last column), so that a square of the widest reach, 60 and the slack
-// either side, spans at most two cells each way; and no more than `count`
-// items, for a list of `count` agents.
-void trimGrid(SpatialGrid& grid, const Level& level, std::size_t count) {
-    grid.setShape((level.getWidth() + 1) / 2, (level.getHeight() + 1) / 2, 2.0f * TILE_SIZE);
-    while (grid.size() > static_cast<int>(count)) {
-        grid.removeBySwap(grid.size() - 1);
-    }
-}
-
-// Item `item` now stands at `position`; the grid gains it if it is the one
-// past its last item. Most agents stay in their cell from one step to the
-// next, so a grid kept from step to step is updated in place.
-void place(SpatialGrid& grid, std::size_t item, glm::vec2 position) {
-    const int number = static_cast<int>(item);
-    if (number < grid.size()) {
-        grid.move(number, position);
-    } else {
-        grid.add(position);
-    }
-}
-
-// The positions of all `agents`, item i for agent i.
+// The positions of all `agents`, item i for agent i, on cells of two tiles
+// over the level (rows longer than row 0 end up in its last column), so that
+// a square of the widest reach, 60 and the slack either side, spans at most
+// two cells each way. Most agents stay in their cell from one step to the
+// next, so the grid kept from the last step is updated in place.
 template <typename AgentType>
 void syncGrid(SpatialGrid& grid, const Level& level, const std::vector<AgentType*>& agents) {
-    trimGrid(grid, level, agents.size());
-    for (std::size_t i = 0; i < agents.size(); ++i) {
-        place(grid, i, agents[i]->getPosition());
+    grid.setShape((level.getWidth() + 1) / 2, (level.getHeight() + 1) / 2, 2.0f * TILE_SIZE);
+    const int count = static_cast<int>(agents.size());
+    while (grid.size() > count) {
+        grid.removeBySwap(grid.size() - 1);
+    }
+    for (int i = 0; i < count; ++i) {
+        const glm::vec2 position = agents[static_cast<std::size_t>(i)]->getPosition();
+        if (i < grid.size()) {
+            grid.move(i, position);
+        } else {
+            grid.add(position);
+        }
     }
 }
 } // namespace
@@ -283,19 +273,16 @@ void Game::testVictory() {
 void Game::stepAgents() {
     const Level& level = currentLevel();
     const std::vector<std::string>& rows = level.getRows();
-    // The grids follow each agent as it moves (no update adds or removes one).
-    trimGrid(humanGrid, level, humans.size());
     for (std::size_t i = 0; i < humans.size(); ++i) {
         humans[i]->update(rows, humans, zombies);
-        place(humanGrid, i, humans[i]->getPosition());
     }
     // Humans stand still from here to the pair tests: every zombie searches
     // the same grid, as Zombie::update would scan the same list.
-    trimGrid(zombieGrid, level, zombies.size());
+    syncGrid(humanGrid, level, humans);
     for (std::size_t i = 0; i < zombies.size(); ++i) {
         zombies[i]->chase(rows, nearestHumanTo(zombies[i]));
-        place(zombieGrid, i, zombies[i]->getPosition());
     }
+    syncGrid(zombieGrid, level, zombies);
 
     separateHumans();
 

@@ -244,7 +244,7 @@ void Playtester::playInChild(std::uint32_t seed, SharedRecord* record) const {
 
     const TownMap town(inspector.level().getRows());
     Person person(town, seed);
-    Strategy strategy(options.strategy, town, seed);
+    Strategy strategy(options.strategy, town);
     Vantor::FrameLimiter limiter;
     limiter.setCap(static_cast<float>(FRAMES_PER_SECOND));
     const long recordFrom = static_cast<long>(options.recordFromSeconds) * FRAMES_PER_SECOND;

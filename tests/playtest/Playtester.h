@@ -1,5 +1,6 @@
 #pragma once
 
+#include "playtest/PersonLimits.h"
 #include "playtest/Strategy.h"
 
 #include <cstdint>
@@ -51,4 +52,4 @@ private:
 const char* outcomeName(Outcome outcome);
 
 // A round that lasts this long ends as a timeout: fifteen minutes of game time.
-constexpr long ROUND_FRAME_LIMIT = 15L * 60L * 144L;
+constexpr long ROUND_FRAME_LIMIT = 15L * 60L * FRAMES_PER_SECOND;

@@ -34,6 +34,20 @@ float distanceToSegment(glm::vec2 point, glm::vec2 a, glm::vec2 b) {
     return glm::length(point - (a + ab * t));
 }
 
+// The point of `points` nearest to `me` (the first of equals), or nullptr.
+const glm::vec2* nearestTo(const std::vector<glm::vec2>& points, glm::vec2 me) {
+    const glm::vec2* nearest = nullptr;
+    float best = std::numeric_limits<float>::max();
+    for (const glm::vec2& point : points) {
+        const float distance = glm::length(point - me);
+        if (distance < best) {
+            best = distance;
+            nearest = &point;
+        }
+    }
+    return nearest;
+}
+
 // One key per axis, with a dead band so that it does not dither around a goal.
 glm::ivec2 keysTowards(glm::vec2 me, glm::vec2 goal) {
     const glm::vec2 d = goal - me;
@@ -58,8 +72,8 @@ StrategyKind strategyFromName(const std::string& name, bool& ok) {
     return StrategyKind::Idle;
 }
 
-Strategy::Strategy(StrategyKind kind, const TownMap& town, std::uint32_t seed)
-    : kind(kind), town(town), random(seed),
+Strategy::Strategy(StrategyKind kind, const TownMap& town)
+    : kind(kind), town(town),
       lookedAt(static_cast<std::size_t>(town.width() * town.height()), -FORGET_FRAMES) {
     for (int y = 0; y < town.height(); ++y) {
         for (int x = 0; x < town.width(); ++x) {
@@ -85,15 +99,10 @@ Intent Strategy::decide(const Snapshot& seen, glm::vec2 me, long frame) {
 Intent Strategy::naive(const Snapshot& seen, glm::vec2 me) const {
     Intent intent;
     intent.gun = MP5;
-    float best = std::numeric_limits<float>::max();
-    for (const glm::vec2& zombie : seen.zombies) {
-        const float distance = glm::length(zombie - me);
-        if (distance < best) {
-            best = distance;
-            intent.aim = true;
-            intent.aimAt = zombie;
-            intent.fire = true;
-        }
+    if (const glm::vec2* zombie = nearestTo(seen.zombies, me)) {
+        intent.aim = true;
+        intent.aimAt = *zombie;
+        intent.fire = true;
     }
     return intent;
 }
@@ -122,18 +131,13 @@ void Strategy::chooseTarget(const Snapshot& seen, glm::vec2 me, Intent& intent) 
     }
     if (!intent.aim && !seen.zombies.empty()) {
         // Nothing to shoot at: keep the pointer on the nearest zombie anyway.
-        intent.aimAt = seen.zombies.front();
-        for (const glm::vec2& zombie : seen.zombies) {
-            if (glm::length(zombie - me) < glm::length(intent.aimAt - me)) {
-                intent.aimAt = zombie;
-            }
-        }
+        intent.aimAt = *nearestTo(seen.zombies, me);
         intent.aim = true;
     }
 }
 
-// The direction (of eight, or standing) whose walk of a moment leaves the
-// most room to the zombies in view, preferring open ground over corners.
+// Walking distances from every tile to the player's, worked out again only
+// when the player has moved to another tile.
 void Strategy::updateWalkingDistances(glm::vec2 me) {
     const glm::ivec2 myTile = town.tileOf(me);
     if (myTile != aroundTile) {
@@ -165,6 +169,8 @@ float Strategy::threatDistance(glm::vec2 me, glm::vec2 zombie) {
     return std::max(straight, TILE_SIZE * static_cast<float>(tiles));
 }
 
+// The direction (of eight, or standing) whose walk of a moment leaves the
+// most room to the zombies in view, preferring open ground over corners.
 glm::ivec2 Strategy::flee(const Snapshot& seen, glm::vec2 me) {
     glm::ivec2 bestMove(0);
     float bestScore = -std::numeric_limits<float>::max();
@@ -285,19 +291,13 @@ Intent Strategy::bot(const Snapshot& seen, glm::vec2 me, long frame) {
     // A zombie behind a wall presses against it (zombies walk straight at
     // their target): it is as near as the way round, not as the line.
     float nearest = std::numeric_limits<float>::max();
-    float nearestAny = std::numeric_limits<float>::max();
-    glm::vec2 nearestZombie(0.0f);
     for (const glm::vec2& zombie : seen.zombies) {
-        const float distance = glm::length(zombie - me);
-        if (distance < nearestAny) {
-            nearestAny = distance;
-            nearestZombie = zombie;
-        }
         nearest = std::min(nearest, threatDistance(me, zombie));
     }
-    if (!seen.zombies.empty()) {
+    const glm::vec2* nearestZombie = nearestTo(seen.zombies, me);
+    if (nearestZombie != nullptr) {
         sawZombie = true;
-        lastZombie = nearestZombie;
+        lastZombie = *nearestZombie;
         lastZombieFrame = frame;
         patrolling = false;
     }
@@ -312,12 +312,7 @@ Intent Strategy::bot(const Snapshot& seen, glm::vec2 me, long frame) {
     }
 
     glm::ivec2 move(0);
-    const glm::vec2* potion = nullptr;
-    for (const glm::vec2& candidate : seen.potions) {
-        if (potion == nullptr || glm::length(candidate - me) < glm::length(*potion - me)) {
-            potion = &candidate;
-        }
-    }
+    const glm::vec2* potion = nearestTo(seen.potions, me);
 
     if (nearest < FLEE_DISTANCE) {
         move = flee(seen, me);
@@ -331,7 +326,7 @@ Intent Strategy::bot(const Snapshot& seen, glm::vec2 me, long frame) {
         }
     } else if (!seen.zombies.empty()) {
         // In view but not in the line of fire: walk round the wall.
-        move = walkTowards(me, vantagePoint(me, nearestZombie));
+        move = walkTowards(me, vantagePoint(me, *nearestZombie));
     } else if (sawZombie && frame - lastZombieFrame < ZOMBIE_MEMORY_FRAMES &&
                glm::length(lastZombie - me) > TILE_SIZE) {
         move = walkTowards(me, lastZombie);

@@ -3,8 +3,6 @@
 #include "playtest/Snapshot.h"
 #include "playtest/TownMap.h"
 
-#include <cstdint>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -22,7 +20,7 @@ enum class StrategyKind { Bot, Naive, Idle };
 //   walks the town's open places when none is in view.
 class Strategy {
 public:
-    Strategy(StrategyKind kind, const TownMap& town, std::uint32_t seed);
+    Strategy(StrategyKind kind, const TownMap& town);
 
     Intent decide(const Snapshot& seen, glm::vec2 me, long frame);
 
@@ -42,7 +40,6 @@ private:
 
     StrategyKind kind;
     const TownMap& town;
-    std::mt19937 random;
     std::vector<glm::ivec2> openTiles; // where patrols go
     std::vector<long> lookedAt;        // per tile: the last frame it was in view
     bool sawZombie = false;

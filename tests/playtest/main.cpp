@@ -9,6 +9,7 @@
 // Run from the repository root, on a display (a hidden window is used unless
 // --watch). --record (with --watch) writes every 12th frame of N seconds
 // from second S as PPM images into DIR, then ends the round.
+#include "playtest/PersonLimits.h"
 #include "playtest/Playtester.h"
 
 #include <cstdio>
@@ -25,6 +26,10 @@ namespace {
                  "[--seeds FIRST-LAST] [--watch] [--json] [--record DIR [--record-from S] "
                  "[--record-seconds N]]\n";
     std::exit(2);
+}
+
+double secondsOf(long frames) {
+    return static_cast<double>(frames) / FRAMES_PER_SECOND;
 }
 
 bool parseSeeds(const std::string& text, long& first, long& last) {
@@ -57,9 +62,8 @@ void printJson(const std::vector<RoundResult>& rounds) {
         std::printf("%s\n  {\"seed\": %u, \"outcome\": \"%s\", \"seconds\": %.3f, "
                     "\"zombies_killed\": %d, \"humans_killed\": %d, \"humans_infected\": %d, "
                     "\"humans_remaining\": %d}",
-                    i == 0 ? "" : ",", r.seed, outcomeName(r.outcome),
-                    static_cast<double>(r.frames) / 144.0, r.zombiesKilled, r.humansKilled,
-                    r.humansInfected, r.humansRemaining);
+                    i == 0 ? "" : ",", r.seed, outcomeName(r.outcome), secondsOf(r.frames),
+                    r.zombiesKilled, r.humansKilled, r.humansInfected, r.humansRemaining);
     }
     std::printf("\n]}\n");
 }
@@ -116,9 +120,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "seed %u: %s after %.1f s, zombies killed %d, humans killed %d, "
                      "infected %d, remaining %d\n",
-                     result.seed, outcomeName(result.outcome),
-                     static_cast<double>(result.frames) / 144.0, result.zombiesKilled,
-                     result.humansKilled, result.humansInfected, result.humansRemaining);
+                     result.seed, outcomeName(result.outcome), secondsOf(result.frames),
+                     result.zombiesKilled, result.humansKilled, result.humansInfected,
+                     result.humansRemaining);
         rounds.push_back(result);
     }
     if (json) {
