@@ -15,6 +15,11 @@ HARDENING_PACKAGES=(clang libclang-rt-14-dev)
 # file), the checkers of the package, its desktop entry, its AppStream
 # metadata and its manual page.
 PACKAGE_TEST_PACKAGES=(dpkg-dev file lintian desktop-file-utils appstream man-db)
+# The Windows build and its tests: the mingw-w64 cross compiler with its zlib,
+# dpkg-dev for unpacking Debian's sources of the other libraries, icoutils
+# for the icon (and reading it back), NSIS for the installer, Wine to run it.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev icoutils nsis
+                  wine wine64 unzip xvfb xauth xdotool x11-utils python3)
 
 # Installs every package of "$@" that is not installed yet: through apt-get as
 # root, through sudo otherwise. Where neither works it prints the command to

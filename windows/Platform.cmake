@@ -1,0 +1,14 @@
+# The Windows build's adjustments to the dependencies, before any target is
+# made. Everything is linked statically, so that gravenfold.exe needs no DLL
+# beyond Windows' own, and as a console program, so that the round's result
+# and the prompt reach the console as on Linux.
+add_link_options(-static -static-libgcc -static-libstdc++ -mconsole)
+
+# SDL2's package names its static library SDL2::SDL2-static only.
+if(NOT TARGET SDL2::SDL2)
+  add_library(SDL2::SDL2 ALIAS SDL2::SDL2-static)
+endif()
+
+# FindGLEW does not say that the library it found is the static one, and
+# GLEW's headers would otherwise declare every function as a DLL import.
+set_property(TARGET GLEW::GLEW APPEND PROPERTY INTERFACE_COMPILE_DEFINITIONS GLEW_STATIC)
