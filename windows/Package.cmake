@@ -5,21 +5,24 @@
 set(GRAVENFOLD_WINDOWS_OUT ${CMAKE_BINARY_DIR}/windows)
 set(GRAVENFOLD_PACKAGE_NAME gravenfold-${PROJECT_VERSION}-windows-x64)
 
-# One .ico from the icons we ship: the 64 px one as a bitmap, the 256 px one
+# One .ico from the icons we ship (made when configuring, since the resource
+# compiler runs in the game's directory): the 64 px one as a bitmap, the 256 px one
 # as PNG, as Windows stores large icons.
 find_program(ICOTOOL icotool REQUIRED)
 set(GRAVENFOLD_ICO ${GRAVENFOLD_WINDOWS_OUT}/gravenfold.ico)
-add_custom_command(
-  OUTPUT ${GRAVENFOLD_ICO}
-  COMMAND ${ICOTOOL} -c -o ${GRAVENFOLD_ICO} ${PROJECT_SOURCE_DIR}/packaging/icons/gravenfold-64.png
-          --raw=${PROJECT_SOURCE_DIR}/packaging/icons/gravenfold-256.png
-  DEPENDS ${PROJECT_SOURCE_DIR}/packaging/icons/gravenfold-64.png
-          ${PROJECT_SOURCE_DIR}/packaging/icons/gravenfold-256.png)
+set(GRAVENFOLD_ICONS ${PROJECT_SOURCE_DIR}/packaging/icons)
+execute_process(
+  COMMAND ${ICOTOOL} -c -o ${GRAVENFOLD_ICO} ${GRAVENFOLD_ICONS}/gravenfold-64.png
+          --raw=${GRAVENFOLD_ICONS}/gravenfold-256.png
+  COMMAND_ERROR_IS_FATAL ANY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${GRAVENFOLD_ICONS}/gravenfold-64.png ${GRAVENFOLD_ICONS}/gravenfold-256.png)
 
 configure_file(${CMAKE_CURRENT_LIST_DIR}/gravenfold.rc.in ${GRAVENFOLD_WINDOWS_OUT}/gravenfold.rc @ONLY)
-set_source_files_properties(${GRAVENFOLD_WINDOWS_OUT}/gravenfold.rc PROPERTIES
-                            OBJECT_DEPENDS ${GRAVENFOLD_ICO})
 target_sources(gravenfold PRIVATE ${GRAVENFOLD_WINDOWS_OUT}/gravenfold.rc)
+# On Windows SDL's header renames main to SDL_main; SDL2main provides the
+# real main, which sets SDL up for the process and calls it.
+target_link_libraries(gravenfold PRIVATE SDL2::SDL2main)
 
 # Text files with Windows line ends, so that Notepad of any age shows them.
 configure_file(${CMAKE_CURRENT_LIST_DIR}/README.txt ${GRAVENFOLD_WINDOWS_OUT}/README.txt

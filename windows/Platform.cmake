@@ -9,6 +9,3 @@ if(NOT TARGET SDL2::SDL2)
   add_library(SDL2::SDL2 ALIAS SDL2::SDL2-static)
 endif()
 
-# FindGLEW does not say that the library it found is the static one, and
-# GLEW's headers would otherwise declare every function as a DLL import.
-set_property(TARGET GLEW::GLEW APPEND PROPERTY INTERFACE_COMPILE_DEFINITIONS GLEW_STATIC)

@@ -59,7 +59,7 @@ if ! built png "$PNG_VERSION"; then
 fi
 
 # GLEW is one generated source file; its own build system makes DLLs, so the
-# static library is compiled here directly.
+# static library is compiled here directly, with a package file of ours.
 if ! built glew "$GLEW_VERSION"; then
     "$root/tools/debian-source.sh" glew "$GLEW_VERSION" "$src"
     glew=$(echo "$src"/glew-2.2.0)
@@ -69,6 +69,8 @@ if ! built glew "$GLEW_VERSION"; then
     rm -f "$prefix/lib/libglew32.a"
     $triple-ar rcs "$prefix/lib/libglew32.a" "$deps/build-glew/glew.o"
     cp "$glew"/include/GL/*.h "$prefix/include/GL/"
+    mkdir -p "$prefix/lib/cmake/glew"
+    cp "$here/glew-config.cmake" "$prefix/lib/cmake/glew/"
     stamp glew "$GLEW_VERSION"
 fi
 
