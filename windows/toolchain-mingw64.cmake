@@ -24,3 +24,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Programs built here run under Wine, e.g. for gtest_discover_tests.
 set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+
+# Everything links statically, so that the game needs no DLL beyond Windows'
+# own; mingw's zlib comes with both kinds, and FindZLIB would take the DLL's.
+set(ZLIB_USE_STATIC_LIBS ON)
