@@ -234,11 +234,12 @@ class Executable(unittest.TestCase):
             self.assertIn(shipped, ico.read())
 
     def test_version_information_is_the_project_version(self):
-        info = subprocess.run(["wrestool", "-x", "-t", "16", self.EXE], capture_output=True)
+        info = subprocess.run(["wrestool", "-x", "-R", "-t", "16", self.EXE], capture_output=True)
         self.assertEqual(info.returncode, 0, info.stderr)
+        # VS_VERSIONINFO's strings are UTF-16, each value aligned after its key.
+        text = info.stdout.decode("utf-16-le", errors="replace")
         for key in ("FileVersion", "ProductVersion"):
-            text = "%s\0%s" % (key, project_version())
-            self.assertIn(text.encode("utf-16-le"), info.stdout.replace(b"\0\0\0\0", b"\0\0"))
+            self.assertRegex(text, "%s\0+%s\0" % (key, re.escape(project_version())))
         major, minor, patch = (int(part) for part in project_version().split("."))
         # VS_FIXEDFILEINFO: its signature, then the file version's two words.
         fixed = struct.pack("<III", 0xFEEF04BD, 0x00010000, (major << 16) | minor)
