@@ -150,7 +150,7 @@ def launcher(path, exe):
 
 def windows_to_unix(path):
     result = run(["winepath", "-u", path])
-    return os.path.normpath(result.stdout.strip())
+    return os.path.realpath(result.stdout.strip())
 
 
 def shortcut_fields(path):
@@ -180,7 +180,8 @@ def shortcut_fields(path):
             count = struct.unpack_from("<H", data, at)[0]
             width = 2 if unicode else 1
             raw = data[at + 2:at + 2 + count * width]
-            strings[name] = raw.decode("utf-16-le" if unicode else "latin-1")
+            # Wine counts the terminating NUL as well; the format does not.
+            strings[name] = raw.decode("utf-16-le" if unicode else "latin-1").rstrip("\0")
             at += 2 + count * width
     strings["target"] = target
     return strings
