@@ -7,7 +7,8 @@ silent uninstall.
 
 Run after tools/build-windows.sh (tools/check-windows.sh does both):
     python3 tests/windows/windows_build.py
-One part or case: add e.g. Installed or Installed.test_shortcut.
+One part or case: add e.g. Installed, Installed.test_shortcut or
+scenarios.Scenarios.test_q_and_e_zoom (a scenario played with the zip's exe).
 """
 
 import glob
@@ -34,12 +35,13 @@ ZIP_LAUNCHER = os.path.join(SCRATCH, "zip-gravenfold")
 # while) and reused. Its HOME is ours too, so that it links no folder of the
 # user's. mscoree and mshtml off: wineboot would look for Mono and Gecko;
 # winemenubuilder off: the Start-menu shortcut would become a desktop entry
-# in that HOME.
+# in that HOME; the sound drivers off: there is no sound card, and ALSA would
+# fill standard error with complaints.
 os.environ.update({
     "WINEPREFIX": os.path.join(OUT, "wine"),
     "WINEARCH": "win64",
     "WINEDEBUG": "-all",
-    "WINEDLLOVERRIDES": "mscoree,mshtml=;winemenubuilder.exe=d",
+    "WINEDLLOVERRIDES": "mscoree,mshtml=;winemenubuilder.exe,winealsa.drv,winepulse.drv=d",
     "HOME": os.path.join(OUT, "wine-home"),
     "GRAVENFOLD": ZIP_LAUNCHER,
     "E2E_ARTIFACTS": os.path.join(OUT, "e2e-artifacts"),
@@ -51,6 +53,7 @@ PREFIX = os.environ["WINEPREFIX"]
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 from harness import (FATAL_HEADER, GameTestCase, VirtualDisplay,  # noqa: E402
                      fatal_frame_pattern)
+import scenarios  # noqa: E402
 from scenarios import VICTORY_MESSAGE, victory_text  # noqa: E402
 
 INSTALL_DIR = os.path.join(PREFIX, "drive_c", "Program Files", "Gravenfold")
@@ -397,11 +400,10 @@ def suite(names):
     module = sys.modules[__name__]
     if names:
         return loader.loadTestsFromNames(names, module)
-    scenarios = sys.modules["scenarios"].Scenarios
     return unittest.TestSuite([
         loader.loadTestsFromTestCase(Executable),
         loader.loadTestsFromTestCase(Zip),
-        unittest.TestSuite(scenarios("test_" + name) for name in SCENARIOS),
+        unittest.TestSuite(scenarios.Scenarios("test_" + name) for name in SCENARIOS),
         loader.loadTestsFromTestCase(Installed),
         loader.loadTestsFromTestCase(FirstFrame),
         loader.loadTestsFromTestCase(Replays),
