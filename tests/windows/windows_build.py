@@ -67,14 +67,6 @@ WINDOWS_DLLS = {"ADVAPI32.dll", "GDI32.dll", "IMM32.dll", "KERNEL32.dll", "msvcr
                 "ole32.dll", "OLEAUT32.dll", "OPENGL32.dll", "SETUPAPI.dll", "SHELL32.dll",
                 "USER32.dll", "VERSION.dll", "WINMM.dll"}
 
-# The e2e scenarios played with the zip's gravenfold.exe: start and stop,
-# both ends of a round, shooting, keys, the zoom, and start-up failures.
-SCENARIOS = ["startup_lines", "escape_quits_with_status_0", "victory_without_zombies",
-             "fatal_frame_waits_for_enter", "defeat_when_a_zombie_touches_the_player",
-             "shooting_a_zombie_with_the_mp5", "camera_follows_the_player", "q_and_e_zoom",
-             "unexpected_tile_is_reported_and_play_goes_on", "missing_level",
-             "shader_that_does_not_compile", "texture_that_is_not_a_png"]
-
 # The replays whose digests were recorded on Linux; each in a process of its
 # own, as their notes ask.
 REPLAYS = ["RulesReplay.CrowdOnTheDefaultLevelReplaysBitForBit",
@@ -403,7 +395,8 @@ def suite(names):
     return unittest.TestSuite([
         loader.loadTestsFromTestCase(Executable),
         loader.loadTestsFromTestCase(Zip),
-        unittest.TestSuite(scenarios.Scenarios("test_" + name) for name in SCENARIOS),
+        # Every e2e scenario, played with the zip's gravenfold.exe.
+        loader.loadTestsFromTestCase(scenarios.Scenarios),
         loader.loadTestsFromTestCase(Installed),
         loader.loadTestsFromTestCase(FirstFrame),
         loader.loadTestsFromTestCase(Replays),
