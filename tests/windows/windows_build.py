@@ -11,14 +11,12 @@ One part or case: add e.g. Installed, Installed.test_shortcut or
 scenarios.Scenarios.test_q_and_e_zoom (a scenario played with the zip's exe).
 """
 
-import glob
 import os
 import re
 import shutil
 import struct
 import subprocess
 import sys
-import tempfile
 import unittest
 import zipfile
 
@@ -54,6 +52,9 @@ sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 from harness import (FATAL_HEADER, GameTestCase, VirtualDisplay,  # noqa: E402
                      fatal_frame_pattern)
 import scenarios  # noqa: E402
+sys.path.insert(0, os.path.join(HERE, "..", "install"))
+import install  # noqa: E402
+from install import files_under, run  # noqa: E402
 from scenarios import VICTORY_MESSAGE, victory_text  # noqa: E402
 
 INSTALL_DIR = os.path.join(PREFIX, "drive_c", "Program Files", "Gravenfold")
@@ -81,13 +82,8 @@ PIXEL_TOLERANCE = 8
 FRAME_TOLERANCE = 0.005
 
 
-def run(command, **kwargs):
-    return subprocess.run(command, capture_output=True, text=True, **kwargs)
-
-
 def project_version():
-    with open(os.path.join(BUILD, "CMakeCache.txt")) as cache:
-        return re.search(r"^CMAKE_PROJECT_VERSION:STATIC=(.+)$", cache.read(), re.M).group(1)
+    return install.project_version(BUILD)
 
 
 def package_name():
@@ -101,13 +97,6 @@ def data_files():
         for folder, _, names in os.walk(os.path.join(ROOT, top)):
             found.update(os.path.relpath(os.path.join(folder, name), ROOT) for name in names
                          if name != "README.md")
-    return found
-
-
-def files_under(top):
-    found = set()
-    for folder, _, names in os.walk(top):
-        found.update(os.path.relpath(os.path.join(folder, name), top) for name in names)
     return found
 
 
