@@ -49,8 +49,8 @@ os.environ.setdefault("E2E_TIMEOUT_SCALE", "3")
 PREFIX = os.environ["WINEPREFIX"]
 
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
-from harness import (FATAL_HEADER, GameTestCase, VirtualDisplay,  # noqa: E402
-                     fatal_frame_pattern)
+from harness import (FATAL_HEADER, PLAYER_CENTRE_Y, GameTestCase, VirtualDisplay,  # noqa: E402
+                     fatal_frame_pattern, is_player_blue)
 import scenarios  # noqa: E402
 sys.path.insert(0, os.path.join(HERE, "..", "install"))
 import install  # noqa: E402
@@ -327,6 +327,8 @@ class FirstFrame(GameTestCase):
         with open(os.path.join(HERE, "levels", "first_frame.txt")) as level:
             game = self.start_game(executable=executable, level_text=level.read())
         shot = game.start().wait_for_window().screenshot()
+        # A drawn frame, not just the cleared window: the player in the middle.
+        self.assertTrue(is_player_blue(*shot.at(542, PLAYER_CENTRE_Y)), shot.at(542, PLAYER_CENTRE_Y))
         game.hold(["Escape"], 0.3)
         self.assertEqual(game.wait(), 0, game.output())
         return shot
@@ -334,15 +336,13 @@ class FirstFrame(GameTestCase):
     def test_first_frame_matches_linux(self):
         linux = self.first_frame(LINUX_EXECUTABLE)
         windows = self.first_frame(ZIP_LAUNCHER)
-        differing = sum(1 for a, b in zip(linux.pixels[0::3], windows.pixels[0::3])
-                        if abs(a - b) > PIXEL_TOLERANCE)
-        for channel in (1, 2):
-            differing += sum(1 for a, b in zip(linux.pixels[channel::3], windows.pixels[channel::3])
-                             if abs(a - b) > PIXEL_TOLERANCE)
+        differing = sum(1 for i in range(0, len(linux.pixels), 3)
+                        if max(abs(linux.pixels[i + c] - windows.pixels[i + c]) for c in range(3)) >
+                        PIXEL_TOLERANCE)
         if differing > FRAME_TOLERANCE * linux.width * linux.height:
             linux.save_png(os.path.join(SCRATCH, "first-frame-linux.png"))
             windows.save_png(os.path.join(SCRATCH, "first-frame-windows.png"))
-            self.fail("%d channel values differ by more than %d (pictures in %s)" %
+            self.fail("%d pixels differ by more than %d in a channel (pictures in %s)" %
                       (differing, PIXEL_TOLERANCE, SCRATCH))
 
 
