@@ -15,6 +15,12 @@ HARDENING_PACKAGES=(clang libclang-rt-14-dev)
 # file), the checkers of the package, its desktop entry, its AppStream
 # metadata and its manual page.
 PACKAGE_TEST_PACKAGES=(dpkg-dev file lintian desktop-file-utils appstream man-db)
+# The Windows build and its tests: the mingw-w64 cross compiler with its
+# zlib, glm's headers, dpkg-dev for unpacking Debian's sources of the other
+# libraries, icoutils for the icon (and reading it back), NSIS for the
+# installer, GoogleTest's sources for the replays, Wine to run it all.
+WINDOWS_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix libz-mingw-w64-dev libglm-dev dpkg-dev
+                  icoutils nsis wine wine64 googletest xvfb xauth xdotool x11-utils python3)
 
 # Installs every package of "$@" that is not installed yet: through apt-get as
 # root, through sudo otherwise. Where neither works it prints the command to

@@ -214,9 +214,12 @@ class GameRun:
     for an installed launcher, which finds the data itself."""
 
     def __init__(self, name, level=None, level_text=None, stdin_open=False,
-                 executable=EXECUTABLE, with_data=True):
+                 executable=EXECUTABLE, with_data=True, cwd=None):
         self.name = name
         self.executable = executable
+        # Where the game starts; the scratch directory unless told otherwise
+        # (an installed game started as its shortcut starts it).
+        self.cwd = cwd
         self.workdir = tempfile.mkdtemp(prefix="gravenfold-e2e-")
         if with_data:
             shutil.copytree(os.path.join(ROOT, "Shaders"), os.path.join(self.workdir, "Shaders"))
@@ -278,7 +281,8 @@ class GameRun:
         self._err = open(self.path("stderr.txt"), "w+")
         # Closed standard input: fatal endings must not wait for Enter.
         stdin = subprocess.PIPE if self.stdin_open else subprocess.DEVNULL
-        self.process = subprocess.Popen([self.executable], cwd=self.workdir, env=self._display_env(),
+        self.process = subprocess.Popen([self.executable], cwd=self.cwd or self.workdir,
+                                        env=self._display_env(),
                                         stdin=stdin,
                                         stdout=self._out, stderr=self._err)
 

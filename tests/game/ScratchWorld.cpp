@@ -27,7 +27,13 @@ void populateFrom(GameInspector& world, const std::string& levelText) {
     scratch.write(name + "/Levels/level1.txt", levelText);
 
     const fs::path root = fs::current_path();
-    fs::create_directory_symlink(root / "Textures", scratch.path(name + "/Textures"));
+    // Where the file system (or its library) has no symbolic links, as on
+    // Windows, a copy does as well.
+    std::error_code noLink;
+    fs::create_directory_symlink(root / "Textures", scratch.path(name + "/Textures"), noLink);
+    if (noLink) {
+        fs::copy(root / "Textures", scratch.path(name + "/Textures"), fs::copy_options::recursive);
+    }
     fs::current_path(scratch.path(name));
     world.populateWorld();
     fs::current_path(root);

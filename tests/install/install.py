@@ -54,8 +54,8 @@ def run(command, **kwargs):
     return subprocess.run(command, capture_output=True, text=True, **kwargs)
 
 
-def project_version():
-    with open(os.path.join(BUILD, "CMakeCache.txt")) as cache:
+def project_version(build=BUILD):
+    with open(os.path.join(build, "CMakeCache.txt")) as cache:
         return re.search(r"^CMAKE_PROJECT_VERSION:STATIC=(.+)$", cache.read(), re.M).group(1)
 
 
