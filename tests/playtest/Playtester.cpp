@@ -11,10 +11,15 @@
 
 #include <GL/glew.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -184,17 +189,24 @@ bool Playtester::playRound(std::uint32_t seed, RoundResult& result) const {
 
     close(output[1]);
     std::string printed;
-    char buffer[4096];
-    for (ssize_t got; (got = read(output[0], buffer, sizeof buffer)) != 0;) {
-        if (got > 0) {
-            printed.append(buffer, static_cast<std::size_t>(got));
-        }
+    const bool ended = readWithinLimit(output[0], printed);
+    if (!ended) {
+        kill(child, SIGKILL);
     }
     close(output[0]);
     int status = 0;
     waitpid(child, &status, 0);
     if (options.watch) {
         std::cerr << printed;
+    }
+    if (!ended) {
+        std::cerr << "playtest: seed " << seed << ": the round was still running after "
+                  << options.roundSeconds << " s of wall-clock time (--round-seconds), at frame "
+                  << record->frames << " (" << record->frames / FRAMES_PER_SECOND
+                  << " s of game time); killed it. Output so far:\n"
+                  << printed << std::endl;
+        munmap(mapping, sizeof(SharedRecord));
+        return false;
     }
 
     result = RoundResult{};
@@ -223,6 +235,36 @@ bool Playtester::playRound(std::uint32_t seed, RoundResult& result) const {
     return true;
 }
 
+bool Playtester::readWithinLimit(int output, std::string& printed) const {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                           std::chrono::duration<double>(options.roundSeconds));
+    char buffer[4096];
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) {
+            return false;
+        }
+        pollfd ready{output, POLLIN, 0};
+        const int polled =
+            poll(&ready, 1, static_cast<int>(std::min<long long>(left.count(), 1000)));
+        if (polled <= 0) {
+            continue; // nothing yet, or a signal: the deadline is checked again
+        }
+        const ssize_t got = read(output, buffer, sizeof buffer);
+        if (got == 0) {
+            return true;
+        }
+        if (got > 0) {
+            printed.append(buffer, static_cast<std::size_t>(got));
+        } else if (errno != EINTR) {
+            return true; // the pipe is unusable; the exit status tells the rest
+        }
+    }
+}
+
 void Playtester::playInChild(std::uint32_t seed, SharedRecord* record) const {
     // Everything random in the game is seeded from here on: the world, the
     // humans' engines (once per process), every shot and every potion.
@@ -243,7 +285,7 @@ void Playtester::playInChild(std::uint32_t seed, SharedRecord* record) const {
     std::atexit(writeRecord);
 
     const TownMap town(inspector.level().getRows());
-    Person person(town, seed);
+    Person person(town, seed, options.person);
     Strategy strategy(options.strategy, town);
     Vantor::FrameLimiter limiter;
     limiter.setCap(static_cast<float>(FRAMES_PER_SECOND));

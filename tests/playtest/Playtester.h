@@ -21,6 +21,10 @@ struct RoundResult {
 struct PlaytestOptions {
     std::string level = "Levels/level1.txt";
     StrategyKind strategy = StrategyKind::Bot;
+    PersonProfile person = EXPERT_PERSON;
+    // Wall-clock seconds a round may take before its process is killed and
+    // the round reported as hung.
+    double roundSeconds = 60.0;
     bool watch = false;
     std::string recordDirectory; // watch mode: frames written here when set
     int recordFromSeconds = 0;
@@ -39,11 +43,15 @@ public:
     Playtester& operator=(const Playtester&) = delete;
 
     // Returns false, with a message on standard error, when the round did not
-    // end in victory, defeat or the time limit (a crash, a fatal error).
+    // end in victory, defeat or the time limit (a crash, a fatal error, or
+    // a process still running after options.roundSeconds, which is killed).
     bool playRound(std::uint32_t seed, RoundResult& result) const;
 
 private:
     [[noreturn]] void playInChild(std::uint32_t seed, struct SharedRecord* record) const;
+    // Everything the round prints, read until it closes its output or the
+    // wall-clock limit passes; false when the limit passed.
+    bool readWithinLimit(int output, std::string& printed) const;
 
     PlaytestOptions options;
     std::string stage; // scratch directory of a level other than the default
