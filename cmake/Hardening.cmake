@@ -6,9 +6,10 @@
 # (Emscripten, Windows) have neither glibc's fortify nor ELF's relro, and the
 # sanitizer and fuzzing builds instrument memory their own way.
 #
-# The build paths are mapped away there as well, so that two builds of one commit in
-# different folders make the same bytes: the binary folder last, because it
-# may lie inside the source folder and gcc takes the last map that matches.
+# The build paths are mapped away there as well, so that two builds of one
+# commit in different folders make the same bytes: the binary folder last,
+# because it may lie inside the source folder and gcc tries the maps from the
+# last given to the first.
 option(GRAVENFOLD_HARDEN "Build with Debian's hardening flags (native Linux builds)" ON)
 
 if(GRAVENFOLD_HARDEN AND CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT EMSCRIPTEN AND NOT WIN32

@@ -15,6 +15,8 @@ HARDENING_PACKAGES=(clang libclang-rt-14-dev)
 # file), the checkers of the package, its desktop entry, its AppStream
 # metadata and its manual page.
 PACKAGE_TEST_PACKAGES=(dpkg-dev file lintian desktop-file-utils appstream man-db)
+# hardening-check, on the packaged program.
+PACKAGE_TEST_PACKAGES+=(devscripts)
 
 # Installs every package of "$@" that is not installed yet: through apt-get as
 # root, through sudo otherwise. Where neither works it prints the command to

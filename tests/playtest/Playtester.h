@@ -24,7 +24,7 @@ struct PlaytestOptions {
     PersonProfile person = EXPERT_PERSON;
     // Wall-clock seconds a round may take before its process is killed and
     // the round reported as hung.
-    double roundSeconds = 60.0;
+    double roundSeconds = 120.0;
     bool watch = false;
     std::string recordDirectory; // watch mode: frames written here when set
     int recordFromSeconds = 0;

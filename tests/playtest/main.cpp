@@ -10,9 +10,10 @@
 // Run from the repository root, on a display (a hidden window is used unless
 // --watch). --record (with --watch) writes every 12th frame of N seconds
 // from second S as PPM images into DIR, then ends the round.
-// --round-seconds bounds each round in wall-clock time (60 s, or the game's
-// 15 minutes and one more with --watch); a round still running then is killed
-// and the run fails.
+// --round-seconds bounds each round in wall-clock time (120 s: a 15-minute
+// round takes 15 to 30 s on a busy two-core machine; with --watch the game's
+// 15 minutes and one more); a round still running then is killed and the run
+// fails.
 #include "playtest/PersonLimits.h"
 #include "playtest/Playtester.h"
 
@@ -128,7 +129,7 @@ int main(int argc, char** argv) {
     // A watched round plays in real time, so it may last its whole 15 minutes.
     options.roundSeconds = roundSeconds > 0.0 ? roundSeconds
                            : options.watch    ? secondsOf(ROUND_FRAME_LIMIT) + 60.0
-                                              : 60.0;
+                                              : 120.0;
 
     const Playtester playtester(options);
     std::vector<RoundResult> rounds;
