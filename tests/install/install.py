@@ -231,8 +231,8 @@ class Install(GameTestCase):
         self.assertRegex(text, r"(?m)^ +69 +Victory, defeat")
         self.assertIn("Levels/level1.txt", text)
 
-    def lintian(self):
-        command = ["lintian", "--fail-on", "error", "--tag-display-limit", "0"]
+    def lintian(self, *options):
+        command = ["lintian", "--fail-on", "error", "--tag-display-limit", "0", *options]
         if os.geteuid() == 0:
             command.append("--allow-root")
         return run(command + [the_package()])
@@ -244,8 +244,10 @@ class Install(GameTestCase):
         self.assertNotRegex(report, r"(?m)^E:", report)
 
     def test_lintian_reports_no_hardening_tag(self):
-        checked = self.lintian()
+        # Lintian files its hardening tags as information, shown with -I.
+        checked = self.lintian("--display-info")
         report = checked.stdout + checked.stderr
+        self.assertRegex(report, r"(?m)^I: ", "lintian showed no information at all")
         self.assertNotRegex(report, r"(?m)^[EWIPX]: .*hardening-", report)
 
     def test_packaged_program_is_hardened(self):
