@@ -9,7 +9,7 @@ Plays every seed of each range with each strategy of gravenfold-playtest
 (bot, naive, idle) as the expert player, and the bot and the naive player
 as the casual one too, one round per seed, from the repository root, under
 xvfb-run when there is no DISPLAY. The build directory (default build/)
-must hold gravenfold-playtest. Takes a few minutes on two cores.
+must hold gravenfold-playtest. Takes some ten minutes on two cores.
 --print shows the table without touching the README. A round still running
 after --round-seconds of wall-clock time (180) is killed and ends the run
 with an error, as does a whole run that outlives its rounds' limits.
