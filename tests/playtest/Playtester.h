@@ -49,9 +49,6 @@ public:
 
 private:
     [[noreturn]] void playInChild(std::uint32_t seed, struct SharedRecord* record) const;
-    // Everything the round prints, read until it closes its output or the
-    // wall-clock limit passes; false when the limit passed.
-    bool readWithinLimit(int output, std::string& printed) const;
 
     PlaytestOptions options;
     std::string stage; // scratch directory of a level other than the default
