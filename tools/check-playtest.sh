@@ -1,36 +1,83 @@
 #!/usr/bin/env bash
-# The playtester's guard, for ./check and CI: the bot plays six pinned seeds
-# of the default town, and must win at least as many as the full run
-# promises (Levels/README.md: at least 70 % of the seeds, so 5 of 6). It
-# guards against a level edit that makes the town unwinnable. The seeds are
-# pinned, so the rounds are the same on every run; no time is compared.
-# Seeds 7 to 12 were all won when the town was tuned (1 to 6 hold one of the
-# bot's two losses on 1 to 20), so one lost round is tolerated before the
-# guard fails.
+# The playtester's guard, for ./check and CI, on both sides of the town's
+# difficulty, with the expert player on six pinned seeds:
+# - the bot must win at least as many as the full run promises
+#   (Levels/README.md: at least 70 % of the seeds, so 5 of 6), so that no
+#   level edit makes the town unwinnable;
+# - the idle player must lose every round within 60 s of game time, and the
+#   naive one must win fewer than the bot, so that no edit makes it a town
+#   that plays itself.
+# The seeds are pinned, so the rounds are the same on every run; no time is
+# compared. Seeds 7 to 12 were all won by the bot when the town was tuned (1 to
+# 6 hold one of its two losses on 1 to 20), so one lost round is tolerated.
+# Every round is bounded in wall-clock time by the playtester itself: a hung
+# one is killed and fails the guard with a message, within a couple of
+# minutes. The bot plays beside the other two, one process on each core.
+#
+#   tools/check-playtest.sh [--level FILE]    (default: the shipped town)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/packages.sh
 
 SEEDS=7-12
 REQUIRED=5
+IDLE_LOST_WITHIN=60 # seconds of game time
+ROUND_SECONDS=120   # wall-clock seconds a round may take
+
+level=()
+if [ "${1:-}" = "--level" ] && [ -n "${2:-}" ]; then
+    level=(--level "$2")
+elif [ $# -gt 0 ]; then
+    echo "usage: tools/check-playtest.sh [--level FILE]" >&2
+    exit 2
+fi
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release > /dev/null
 cmake --build build -j "$(nproc)" --target gravenfold-playtest
 
-report=build/playtest-guard.json
-with_display build/gravenfold-playtest --strategy bot --seeds "$SEEDS" --json > "$report"
-cat "$report"
+out=build/playtest-guard
+mkdir -p "$out"
+play() { # strategy
+    with_display build/gravenfold-playtest "${level[@]}" --strategy "$1" --person expert \
+        --seeds "$SEEDS" --round-seconds "$ROUND_SECONDS" --json > "$out/$1.json" 2> "$out/$1.log"
+}
 
-python3 - "$report" "$SEEDS" "$REQUIRED" <<'PYTHON'
+play bot &
+bot=$!
+failed=()
+play idle || failed+=(idle)
+play naive || failed+=(naive)
+wait "$bot" || failed+=(bot)
+for strategy in "${failed[@]}"; do
+    echo "playtest guard FAILED: the $strategy player's rounds did not all end:" >&2
+    cat "$out/$strategy.log" >&2
+done
+[ ${#failed[@]} -eq 0 ] || exit 1
+
+python3 - "$out" "$SEEDS" "$REQUIRED" "$IDLE_LOST_WITHIN" <<'PYTHON'
 import json
+import os
 import sys
 
-with open(sys.argv[1]) as report:
-    result = json.load(report)
-seeds, required = sys.argv[2], int(sys.argv[3])
-played = len(result["rounds"])
-verdict = "passed" if result["wins"] >= required else "FAILED"
-print(f"playtest guard {verdict}: the bot won {result['wins']} of {played} rounds "
-      f"(seeds {seeds}; at least {required} required)")
-sys.exit(0 if result["wins"] >= required else 1)
+out, seeds, required, within = sys.argv[1], sys.argv[2], int(sys.argv[3]), float(sys.argv[4])
+result = {}
+for strategy in ("bot", "idle", "naive"):
+    with open(os.path.join(out, strategy + ".json")) as report:
+        result[strategy] = json.load(report)
+    print(strategy, json.dumps(result[strategy]))
+
+bot, idle, naive = result["bot"], result["idle"], result["naive"]
+idle_quick = [r for r in idle["rounds"] if r["outcome"] == "loss" and r["seconds"] <= within]
+checks = [
+    (bot["wins"] >= required,
+     f"the bot won {bot['wins']} of {len(bot['rounds'])} rounds (at least {required} required)"),
+    (len(idle_quick) == len(idle["rounds"]),
+     f"the idle player lost {len(idle_quick)} of {len(idle['rounds'])} rounds within "
+     f"{within:g} s (all required)"),
+    (naive["wins"] < bot["wins"],
+     f"the naive player won {naive['wins']}, the bot {bot['wins']} (fewer required)"),
+]
+for ok, text in checks:
+    print(f"playtest guard {'passed' if ok else 'FAILED'}: {text} (seeds {seeds})")
+sys.exit(0 if all(ok for ok, _ in checks) else 1)
 PYTHON

@@ -3,13 +3,16 @@
 Levels/README.md, between the markers <!-- difficulty:begin --> and
 <!-- difficulty:end -->.
 
-    python3 tools/difficulty.py [--build DIR] [--print]
+    python3 tools/difficulty.py [--build DIR] [--print] [--round-seconds S]
 
 Plays every seed of each range with each strategy of gravenfold-playtest
-(bot, naive, idle), one round per seed, from the repository root, under
+(bot, naive, idle) as the expert player, and the bot and the naive player
+as the casual one too, one round per seed, from the repository root, under
 xvfb-run when there is no DISPLAY. The build directory (default build/)
-must hold gravenfold-playtest. Takes a few minutes on two cores.
---print shows the table without touching the README.
+must hold gravenfold-playtest. Takes some ten minutes on two cores.
+--print shows the table without touching the README. A round still running
+after --round-seconds of wall-clock time (180) is killed and ends the run
+with an error, as does a whole run that outlives its rounds' limits.
 """
 
 import argparse
@@ -26,16 +29,35 @@ END = "<!-- difficulty:end -->"
 
 # Tuned on the first range; the second was never looked at while tuning.
 RANGES = [("1-20", "tuned on"), ("101-120", "not tuned on")]
-STRATEGIES = ["bot", "naive", "idle"]
+# (strategy, person): the idle player touches nothing, so a casual one would
+# play the same rounds.
+PLAYERS = [("bot", "expert"), ("naive", "expert"), ("idle", "expert"),
+           ("bot", "casual"), ("naive", "casual")]
 
 
-def play(build, strategy, seeds):
+def seed_count(seeds):
+    first, last = seeds.split("-")
+    return int(last) - int(first) + 1
+
+
+def play(build, strategy, person, seeds, round_seconds):
     command = [os.path.join(build, "gravenfold-playtest"), "--strategy", strategy,
-               "--seeds", seeds, "--json"]
+               "--person", person, "--seeds", seeds, "--round-seconds", str(round_seconds),
+               "--json"]
     if not os.environ.get("DISPLAY"):
         command = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24"] + command
-    result = subprocess.run(command, cwd=ROOT, stdout=subprocess.PIPE,
-                            stderr=subprocess.DEVNULL, check=True, text=True)
+    # The playtester kills a round that outlives its limit; this bounds the
+    # rest (start-up, a stuck X server) so that nothing waits for ever.
+    limit = seed_count(seeds) * round_seconds + 60
+    try:
+        result = subprocess.run(command, cwd=ROOT, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, text=True, timeout=limit)
+    except subprocess.TimeoutExpired:
+        sys.exit("difficulty: %s (%s) on seeds %s still running after %d s; stopped"
+                 % (strategy, person, seeds, limit))
+    if result.returncode != 0:
+        sys.exit("difficulty: %s (%s) on seeds %s failed:\n%s"
+                 % (strategy, person, seeds, result.stderr))
     return json.loads(result.stdout)
 
 
@@ -46,7 +68,7 @@ def spread(values, digits=0):
                            fmt.format(max(values)))
 
 
-def row(strategy, seeds, note, report):
+def row(strategy, person, seeds, note, report):
     rounds = report["rounds"]
     count = len(rounds)
 
@@ -54,22 +76,24 @@ def row(strategy, seeds, note, report):
         return spread([r[key] for r in rounds])
 
     losses_in_60 = sum(1 for r in rounds if r["outcome"] == "loss" and r["seconds"] <= 60)
-    return ("| %s | %s (%s) | %d of %d (%d %%) | %d | %d | %d of %d | %s | %s | %s | %s | %s |"
-            % (strategy, seeds, note, report["wins"], count, round(100 * report["wins"] / count),
+    return ("| %s | %s | %s (%s) | %d of %d (%d %%) | %d | %d | %d of %d | %s | %s | %s | %s "
+            "| %s |"
+            % (strategy, person, seeds, note, report["wins"], count, round(100 * report["wins"] / count),
                report["losses"], report["timeouts"], losses_in_60, count,
                spread([r["seconds"] for r in rounds]), column("zombies_killed"),
                column("humans_killed"), column("humans_infected"), column("humans_remaining")))
 
 
-def table(build):
+def table(build, round_seconds):
     lines = [
-        "| Strategy | Seeds | Wins | Losses | Timeouts | Lost within 60 s | Seconds | "
+        "| Strategy | Person | Seeds | Wins | Losses | Timeouts | Lost within 60 s | Seconds | "
         "Zombies killed | Humans killed | Humans infected | Humans remaining |",
-        "|---|---|---|---|---|---|---|---|---|---|---|",
+        "|---|---|---|---|---|---|---|---|---|---|---|---|",
     ]
-    for strategy in STRATEGIES:
+    for strategy, person in PLAYERS:
         for seeds, note in RANGES:
-            lines.append(row(strategy, seeds, note, play(build, strategy, seeds)))
+            report = play(build, strategy, person, seeds, round_seconds)
+            lines.append(row(strategy, person, seeds, note, report))
             print(lines[-1], file=sys.stderr)
     return "\n".join(lines)
 
@@ -78,9 +102,10 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--build", default=os.path.join(ROOT, "build"))
     parser.add_argument("--print", action="store_true", dest="print_only")
+    parser.add_argument("--round-seconds", type=int, default=180)
     args = parser.parse_args()
 
-    text = table(args.build)
+    text = table(args.build, args.round_seconds)
     if args.print_only:
         print(text)
         return

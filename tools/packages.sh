@@ -15,6 +15,8 @@ HARDENING_PACKAGES=(clang libclang-rt-14-dev)
 # file), the checkers of the package, its desktop entry, its AppStream
 # metadata and its manual page.
 PACKAGE_TEST_PACKAGES=(dpkg-dev file lintian desktop-file-utils appstream man-db)
+# hardening-check, on the packaged program.
+PACKAGE_TEST_PACKAGES+=(devscripts)
 # The Windows build and its tests: the mingw-w64 cross compiler with its
 # zlib, glm's headers, dpkg-dev for unpacking Debian's sources of the other
 # libraries, icoutils for the icon (and reading it back), NSIS for the

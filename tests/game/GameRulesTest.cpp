@@ -444,6 +444,16 @@ TEST_F(GameRules, BulletMovedIntoAFreedSlotIsStillUsedThisFrame) {
          {},
          {90, 80},
          {}},
+        // Zombie 3 moves into slot 1 and both it and zombie 2 touch the next
+        // bullet: the lowest number, 1, takes it. A grid not told of the
+        // removal still has the zombie at (400, 150) as the lowest it proposes.
+        {"zombies: after a kill, the zombie moved into the freed slot",
+         {{600, 400}, {200, 150}, {400, 150}, {410, 150}},
+         {},
+         {{{200, 150}, 0, 90}, {{405, 150}, 0, 10}},
+         {},
+         {90, 80, 90},
+         {}},
         {"humans: the bullet moved into a spent one's slot is tested",
          {},
          {{200, 150}, {400, 150}},
@@ -481,6 +491,43 @@ TEST_F(GameRules, BulletMovedIntoAFreedSlotIsStillUsedThisFrame) {
             EXPECT_EQ(world.humans()[i + 1]->getHealth(), c.humanHealth[i])
                 << c.what << ": human " << i + 1;
         }
+    }
+}
+
+// The grids are kept from frame to frame; a world emptied and filled again
+// leaves them with exactly its agents, by either step that brings them up to
+// date, never with items past the end of the lists.
+TEST_F(GameRules, GridsHoldExactlyTheAgentsAfterTheWorldIsClearedAndFilledAgain) {
+    struct Case {
+        const char* step;
+        bool bullets; // the bullets' step, with one bullet far from everyone
+    };
+    for (const Case& c : {Case{"agents", false}, Case{"bullets", true}}) {
+        clearAgents();
+        for (int i = 0; i < 5; ++i) {
+            addZombie({100.0f + 100.0f * i, 100});
+            addHuman({100.0f + 100.0f * i, 500});
+        }
+        world.bullets().clear();
+        const auto step = [&] {
+            if (c.bullets) {
+                world.bullets().emplace_back(glm::vec2(96, 320), glm::vec2(0, 1), 0.0f, 1.0f);
+                world.stepBullets();
+                world.bullets().clear();
+            } else {
+                world.stepAgents();
+            }
+        };
+        step();
+        EXPECT_EQ(world.zombieGridSize(), 5) << c.step;
+        EXPECT_EQ(world.humanGridSize(), 6) << c.step;
+
+        clearAgents();
+        addZombie({600, 100});
+        addHuman({600, 500});
+        step();
+        EXPECT_EQ(world.zombieGridSize(), 1) << c.step << ", filled again";
+        EXPECT_EQ(world.humanGridSize(), 2) << c.step << ", filled again";
     }
 }
 

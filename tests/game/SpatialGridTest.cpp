@@ -166,6 +166,32 @@ TEST(SpatialGrid, RemovesAsTheListsRemove) {
     }
 }
 
+// The rectangle covers reach + QUERY_SLACK either way, not just the reach:
+// a reach and a point with fractions, where the slack reaches into the next
+// cell (the right, and the one below) and the bare reach would not.
+TEST(SpatialGrid, CellsAroundKeepTheirSlackForAFractionalReach) {
+    struct Case {
+        const char* what;
+        glm::vec2 point;
+        float reach;
+        SpatialGrid::Cells cells;
+    };
+    const std::vector<Case> cases = {
+        // 100.25 + 27.5 = 127.75 stays in column 1; with the slack, 128.75 is in 2.
+        {"into the column to the right", {100.25f, 300.0f}, 27.5f, {1, 4, 2, 5}},
+        // 93 - 28.5 = 64.5 stays in row 1; with the slack, 63.5 is in row 0.
+        {"into the row below", {300.0f, 93.0f}, 28.5f, {4, 0, 5, 1}},
+    };
+    const SpatialGrid grid = gridOf({});
+    for (const Case& c : cases) {
+        const SpatialGrid::Cells cells = grid.cellsAround(c.point, c.reach);
+        EXPECT_EQ(cells.x0, c.cells.x0) << c.what;
+        EXPECT_EQ(cells.y0, c.cells.y0) << c.what;
+        EXPECT_EQ(cells.x1, c.cells.x1) << c.what;
+        EXPECT_EQ(cells.y1, c.cells.y1) << c.what;
+    }
+}
+
 // Many points, moves and removals against the plain definition: each query
 // proposes every item within the reach on both axes, and each at most once.
 TEST(SpatialGrid, AgreesWithAPlainScanThroughMovesAndRemovals) {

@@ -1,7 +1,8 @@
 """The game as a player or a distribution gets it: `cmake --install` into a
 scratch tree (DESTDIR), started through its launcher from elsewhere on a
 virtual X server; and the Debian package from cpack, with its files and
-fields, its desktop entry, AppStream metadata and manual page, and lintian.
+fields, its desktop entry, AppStream metadata and manual page, lintian (no
+error, no hardening tag) and hardening-check on the packaged program.
 
 Run on a built build directory (tools/check-install.sh does):
     GRAVENFOLD_BUILD=build python3 tests/install/install.py
@@ -230,14 +231,38 @@ class Install(GameTestCase):
         self.assertRegex(text, r"(?m)^ +69 +Victory, defeat")
         self.assertIn("Levels/level1.txt", text)
 
-    def test_lintian_reports_no_error(self):
-        command = ["lintian", "--fail-on", "error", "--tag-display-limit", "0"]
+    def lintian(self, *options):
+        command = ["lintian", "--fail-on", "error", "--tag-display-limit", "0", *options]
         if os.geteuid() == 0:
             command.append("--allow-root")
-        checked = run(command + [the_package()])
+        return run(command + [the_package()])
+
+    def test_lintian_reports_no_error(self):
+        checked = self.lintian()
         report = checked.stdout + checked.stderr
         self.assertEqual(checked.returncode, 0, report)
         self.assertNotRegex(report, r"(?m)^E:", report)
+
+    def test_lintian_reports_no_hardening_tag(self):
+        # Lintian files its hardening tags as information, shown with -I.
+        checked = self.lintian("--display-info")
+        report = checked.stdout + checked.stderr
+        self.assertRegex(report, r"(?m)^I: ", "lintian showed no information at all")
+        self.assertNotRegex(report, r"(?m)^[EWIPX]: .*hardening-", report)
+
+    def test_packaged_program_is_hardened(self):
+        # PIE, the stack protector, fortified calls, relro and bind-now.
+        # Control-flow protection is left out: Debian 12 does not build with
+        # it, and its C start-up files carry no such mark, so no program
+        # linked here can show it.
+        extracted = os.path.join(SCRATCH, "hardening")
+        shutil.rmtree(extracted, ignore_errors=True)
+        unpacked = run(["dpkg-deb", "-x", the_package(), extracted])
+        self.assertEqual(unpacked.returncode, 0, unpacked.stderr)
+        program = os.path.join(extracted, "usr/libexec/gravenfold/gravenfold")
+        checked = run(["hardening-check", "--nocfprotection", program])
+        self.assertEqual(checked.returncode, 0, checked.stdout + checked.stderr)
+        self.assertRegex(checked.stdout, r"Fortify Source functions: yes")
 
 
 if __name__ == "__main__":

@@ -10,7 +10,6 @@
 #include <cmath>
 
 namespace {
-constexpr std::size_t RING = REACTION_FRAMES + 2;
 const SDL_Keycode MOVE_KEYS[4] = {SDLK_w, SDLK_a, SDLK_s, SDLK_d};
 const SDL_Keycode GUN_KEYS[4] = {SDLK_1, SDLK_2, SDLK_3, SDLK_4};
 
@@ -22,13 +21,17 @@ void pushKey(SDL_Keycode key, bool down) {
     SDL_PushEvent(&event);
 }
 
-std::size_t slot(long frame) {
-    return static_cast<std::size_t>(frame) % RING;
-}
 } // namespace
 
-Person::Person(const TownMap& town, std::uint32_t seed)
-    : town(town), random(seed), seen(RING), heldMoves(RING, glm::ivec2(0)) {}
+// The rings hold the frames from the oldest snapshot still recalled to now.
+Person::Person(const TownMap& town, std::uint32_t seed, const PersonProfile& profile)
+    : town(town), profile(profile), random(seed),
+      seen(static_cast<std::size_t>(profile.reactionFrames) + 2),
+      heldMoves(seen.size(), glm::ivec2(0)) {}
+
+std::size_t Person::slot(long frame) const {
+    return static_cast<std::size_t>(frame) % seen.size();
+}
 
 void Person::see(GameInspector& game, long frame) {
     const Vantor::OrthoCamera& camera = game.camera();
@@ -42,7 +45,7 @@ void Person::see(GameInspector& game, long frame) {
     Snapshot& snapshot = seen[slot(frame)];
     snapshot.frame = frame;
     snapshot.playerCentre = game.player()->getCentre();
-    playerSpeed = game.player()->getSpeed(); // it sees itself walk
+    snapshot.playerSpeed = game.player()->getSpeed(); // it sees itself walk
     snapshot.zombies.clear();
     snapshot.humans.clear();
     snapshot.potions.clear();
@@ -64,8 +67,8 @@ void Person::see(GameInspector& game, long frame) {
 }
 
 const Snapshot* Person::recall(long frame) const {
-    // Frames frame-REACTION_FRAMES to frame-1 have run since this one ended.
-    const long old = frame - REACTION_FRAMES - 1;
+    // Frames old+1 to frame-1 have run since this one ended.
+    const long old = frame - profile.reactionFrames - 1;
     if (old < 0) {
         return nullptr;
     }
@@ -78,7 +81,7 @@ glm::vec2 Person::reckonCentre(const Snapshot& snapshot, long frame) const {
     for (long f = snapshot.frame + 1; f < frame; ++f) {
         const glm::ivec2 move = heldMoves[slot(f)];
         if (move != glm::ivec2(0)) {
-            centre = town.walk(centre, glm::vec2(move), playerSpeed, 1);
+            centre = town.walk(centre, glm::vec2(move), snapshot.playerSpeed, 1);
         }
     }
     return centre;
@@ -124,10 +127,12 @@ void Person::setKey(int keyIndex, bool down) {
 }
 
 // The pointer heads for where the aim point is drawn, turned by the aim
-// error, and covers at most POINTER_PIXELS_PER_FRAME a frame.
+// error, and covers at most the profile's pixels a second, spread evenly
+// over the frames.
 void Person::movePointer(const Intent& intent, glm::vec2 centre, long frame) {
     if (frame % AIM_ERROR_FRAMES == 0) {
-        std::uniform_real_distribution<float> error(-AIM_ERROR_DEGREES, AIM_ERROR_DEGREES);
+        std::uniform_real_distribution<float> error(-profile.aimErrorDegrees,
+                                                    profile.aimErrorDegrees);
         aimError = error(random);
     }
     if (!intent.aim) {
@@ -146,11 +151,10 @@ void Person::movePointer(const Intent& intent, glm::vec2 centre, long frame) {
     target.x = std::clamp(target.x, 0.0f, WINDOW_WIDTH - 1.0f);
     target.y = std::clamp(target.y, 0.0f, WINDOW_HEIGHT - 1.0f);
 
+    const float perFrame = profile.pointerPixelsPerSecond / FRAMES_PER_SECOND;
     const glm::vec2 step = target - pointer;
     const float length = glm::length(step);
-    pointer = length <= POINTER_PIXELS_PER_FRAME
-                  ? target
-                  : pointer + step * (POINTER_PIXELS_PER_FRAME / length);
+    pointer = length <= perFrame ? target : pointer + step * (perFrame / length);
     SDL_Event motion{};
     motion.type = SDL_MOUSEMOTION;
     motion.motion.x = static_cast<Sint32>(std::lround(pointer.x));

@@ -11,10 +11,15 @@
 
 #include <GL/glew.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -52,6 +57,48 @@ void writeRecord() {
     roundRecord->humansKilled = roundGame->humansKilled();
     roundRecord->humansInfected = roundGame->humansInfected();
     roundRecord->humansRemaining = static_cast<int>(roundGame->humans().size()) - 1;
+}
+
+using Clock = std::chrono::steady_clock;
+
+// Everything the round prints, read until it closes its output; false when
+// the deadline passes first.
+bool readUntil(Clock::time_point deadline, int output, std::string& printed) {
+    char buffer[4096];
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) {
+            return false;
+        }
+        pollfd ready{output, POLLIN, 0};
+        if (poll(&ready, 1, static_cast<int>(std::min<long long>(left.count(), 1000))) <= 0) {
+            continue; // nothing yet, or a signal: the deadline is checked again
+        }
+        const ssize_t got = read(output, buffer, sizeof buffer);
+        if (got == 0) {
+            return true;
+        }
+        if (got > 0) {
+            printed.append(buffer, static_cast<std::size_t>(got));
+        } else if (errno != EINTR) {
+            return true; // the pipe is unusable; the exit status tells the rest
+        }
+    }
+}
+
+// The round's exit status; false when the deadline passes first (a process
+// can close its output and still hang on its way out).
+bool waitUntil(Clock::time_point deadline, pid_t child, int& status) {
+    for (;;) {
+        if (waitpid(child, &status, WNOHANG) == child) {
+            return true;
+        }
+        if (Clock::now() >= deadline) {
+            return false;
+        }
+        usleep(10000);
+    }
 }
 
 // The frame's steps in the game's own order, without drawing.
@@ -183,18 +230,29 @@ bool Playtester::playRound(std::uint32_t seed, RoundResult& result) const {
     }
 
     close(output[1]);
+    const Clock::time_point deadline =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                           std::chrono::duration<double>(options.roundSeconds));
     std::string printed;
-    char buffer[4096];
-    for (ssize_t got; (got = read(output[0], buffer, sizeof buffer)) != 0;) {
-        if (got > 0) {
-            printed.append(buffer, static_cast<std::size_t>(got));
-        }
-    }
-    close(output[0]);
     int status = 0;
-    waitpid(child, &status, 0);
+    const bool ended =
+        readUntil(deadline, output[0], printed) && waitUntil(deadline, child, status);
+    close(output[0]);
+    if (!ended) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
     if (options.watch) {
         std::cerr << printed;
+    }
+    if (!ended) {
+        std::cerr << "playtest: seed " << seed << ": the round was still running after "
+                  << options.roundSeconds << " s of wall-clock time (--round-seconds), at frame "
+                  << record->frames << " (" << record->frames / FRAMES_PER_SECOND
+                  << " s of game time); killed it. The end of its output:\n"
+                  << printed.substr(printed.size() > 2000 ? printed.size() - 2000 : 0) << std::endl;
+        munmap(mapping, sizeof(SharedRecord));
+        return false;
     }
 
     result = RoundResult{};
@@ -243,7 +301,7 @@ void Playtester::playInChild(std::uint32_t seed, SharedRecord* record) const {
     std::atexit(writeRecord);
 
     const TownMap town(inspector.level().getRows());
-    Person person(town, seed);
+    Person person(town, seed, options.person);
     Strategy strategy(options.strategy, town);
     Vantor::FrameLimiter limiter;
     limiter.setCap(static_cast<float>(FRAMES_PER_SECOND));

@@ -21,6 +21,10 @@ struct RoundResult {
 struct PlaytestOptions {
     std::string level = "Levels/level1.txt";
     StrategyKind strategy = StrategyKind::Bot;
+    PersonProfile person = EXPERT_PERSON;
+    // Wall-clock seconds a round may take before its process is killed and
+    // the round reported as hung.
+    double roundSeconds = 120.0;
     bool watch = false;
     std::string recordDirectory; // watch mode: frames written here when set
     int recordFromSeconds = 0;
@@ -39,7 +43,8 @@ public:
     Playtester& operator=(const Playtester&) = delete;
 
     // Returns false, with a message on standard error, when the round did not
-    // end in victory, defeat or the time limit (a crash, a fatal error).
+    // end in victory, defeat or the time limit (a crash, a fatal error, or
+    // a process still running after options.roundSeconds, which is killed).
     bool playRound(std::uint32_t seed, RoundResult& result) const;
 
 private:

@@ -9,6 +9,7 @@
 struct Snapshot {
     long frame = -1;
     glm::vec2 playerCentre{0.0f};
+    float playerSpeed = 0.0f;       // units a frame, a speed potion included
     std::vector<glm::vec2> zombies; // centres
     std::vector<glm::vec2> humans;  // centres, the player left out
     std::vector<glm::vec2> potions; // pick-up centres

@@ -3,12 +3,17 @@
 // process per round, and reports how they ended.
 //
 //   gravenfold-playtest [--level FILE] [--strategy bot|naive|idle]
-//                       [--seeds FIRST-LAST] [--watch] [--json]
+//                       [--person expert|casual] [--seeds FIRST-LAST]
+//                       [--round-seconds S] [--watch] [--json]
 //                       [--record DIR [--record-from S] [--record-seconds N]]
 //
 // Run from the repository root, on a display (a hidden window is used unless
 // --watch). --record (with --watch) writes every 12th frame of N seconds
 // from second S as PPM images into DIR, then ends the round.
+// --round-seconds bounds each round in wall-clock time (120 s: a 15-minute
+// round takes 15 to 30 s on a busy two-core machine; with --watch the game's
+// 15 minutes and one more); a round still running then is killed and the run
+// fails.
 #include "playtest/PersonLimits.h"
 #include "playtest/Playtester.h"
 
@@ -23,8 +28,8 @@ namespace {
 [[noreturn]] void usage(const std::string& problem) {
     std::cerr << "gravenfold-playtest: " << problem << "\n"
               << "usage: gravenfold-playtest [--level FILE] [--strategy bot|naive|idle] "
-                 "[--seeds FIRST-LAST] [--watch] [--json] [--record DIR [--record-from S] "
-                 "[--record-seconds N]]\n";
+                 "[--person expert|casual] [--seeds FIRST-LAST] [--round-seconds S] [--watch] "
+                 "[--json] [--record DIR [--record-from S] [--record-seconds N]]\n";
     std::exit(2);
 }
 
@@ -75,6 +80,7 @@ int main(int argc, char** argv) {
     long first = 1;
     long last = 1;
     bool json = false;
+    double roundSeconds = 0.0; // 0: the default for the mode
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -91,6 +97,17 @@ int main(int argc, char** argv) {
             options.strategy = strategyFromName(argv[++i], ok);
             if (!ok) {
                 usage(std::string("unknown strategy ") + argv[i]);
+            }
+        } else if (name == "--person") {
+            bool ok = false;
+            options.person = personFromName(argv[++i], ok);
+            if (!ok) {
+                usage(std::string("unknown person ") + argv[i]);
+            }
+        } else if (name == "--round-seconds") {
+            roundSeconds = std::atof(argv[++i]);
+            if (!(roundSeconds > 0.0)) {
+                usage(std::string("bad round seconds ") + argv[i]);
             }
         } else if (name == "--seeds") {
             if (!parseSeeds(argv[++i], first, last)) {
@@ -109,6 +126,10 @@ int main(int argc, char** argv) {
     if (!options.recordDirectory.empty() && !options.watch) {
         usage("--record needs --watch");
     }
+    // A watched round plays in real time, so it may last its whole 15 minutes.
+    options.roundSeconds = roundSeconds > 0.0 ? roundSeconds
+                           : options.watch    ? secondsOf(ROUND_FRAME_LIMIT) + 60.0
+                                              : 120.0;
 
     const Playtester playtester(options);
     std::vector<RoundResult> rounds;

@@ -88,6 +88,10 @@ public:
     int levelIndex() const { return game.levelIndex; }
     void selectLevel(int index) { game.levelIndex = index; }
 
+    // Items in the grids the rules keep beside the lists, as of their last update.
+    int humanGridSize() const { return game.humanGrid.size(); }
+    int zombieGridSize() const { return game.zombieGrid.size(); }
+
     int humansKilled() const { return game.humansKilled; }
     int zombiesKilled() const { return game.zombiesKilled; }
     int humansInfected() const { return game.humansInfected; }
