@@ -13,10 +13,9 @@ BENCH_PACKAGES=(libbenchmark-dev libsfml-dev)
 HARDENING_PACKAGES=(clang libclang-rt-14-dev)
 # The install and package checks: cpack's Debian generator (dpkg-shlibdeps,
 # file), the checkers of the package, its desktop entry, its AppStream
-# metadata and its manual page.
-PACKAGE_TEST_PACKAGES=(dpkg-dev file lintian desktop-file-utils appstream man-db)
-# hardening-check, on the packaged program.
-PACKAGE_TEST_PACKAGES+=(devscripts)
+# metadata and its manual page, and hardening-check (devscripts) for the
+# packaged program.
+PACKAGE_TEST_PACKAGES=(dpkg-dev file lintian desktop-file-utils appstream man-db devscripts)
 # The Windows build and its tests: the mingw-w64 cross compiler with its
 # zlib, glm's headers, dpkg-dev for unpacking Debian's sources of the other
 # libraries, icoutils for the icon (and reading it back), NSIS for the
