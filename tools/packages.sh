@@ -60,3 +60,15 @@ with_display() {
         xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
     fi
 }
+
+# The browser build and its tests: Debian's emscripten, the tools that unpack
+# Debian source packages for its libraries, node for the browser driver, and
+# chromium to run the page. npm comes with some builds of node and is a
+# package of its own in Debian's: see ensure_npm.
+WEB_PACKAGES=(emscripten devscripts dpkg-dev cmake make lz4 nodejs chromium python3)
+
+# Installs Debian's npm unless the installed node already brings one (the two
+# conflict).
+ensure_npm() {
+    command -v npm >/dev/null || ensure_packages npm
+}
