@@ -132,6 +132,6 @@ cp -rL "$data_dir/Levels" "$data_dir/Textures" "$staged/"
 cp -r web/Shaders "$staged/Shaders"
 find "$staged" -name '*.md' -delete
 (cd "$staged" && python3 /usr/share/emscripten/tools/file_packager.py "$site_dir/gravenfold.data" \
-    --preload Levels Textures Shaders --js-output="$site_dir/data.js" --no-node --quiet)
+    --preload Levels Textures Shaders --js-output="$site_dir/data.js" --no-node)
 cp "$out/code/gravenfold.js" "$out/code/gravenfold.wasm" web/index.html "$site_dir/"
 echo "Built $site_dir"

@@ -32,17 +32,8 @@ mkdir -p "$sites/replays"
 cp "$out"/code/gravenfold_replays.{js,wasm,data} "$sites/replays/"
 cp tests/web/replays.html "$sites/replays/index.html"
 
-# puppeteer-core at the version the lock file pins, without a browser of its
-# own; installed again only when the lock file changes.
-node_dir=$out/node
-if ! cmp -s tests/web/package-lock.json "$node_dir/package-lock.json" ||
-    [ ! -d "$node_dir/node_modules/puppeteer-core" ]; then
-    rm -rf "$node_dir"
-    mkdir -p "$node_dir"
-    cp tests/web/package.json tests/web/package-lock.json "$node_dir/"
-    (cd "$node_dir" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
-fi
-export NODE_PATH=$PWD/$node_dir/node_modules
+tools/install-web-driver.sh
+export NODE_PATH=$PWD/$out/node/node_modules
 
 # The desktop's picture of the still level, from the Release build.
 if [ ! -x build/gravenfold ]; then

@@ -73,9 +73,12 @@ async function launch(extraArgs = []) {
       ...extraArgs,
     ],
   });
-  browser.on('disconnected', function () {
-    fs.rmSync(profile, { recursive: true, force: true });
-  });
+  // The profile goes once the browser has ended, not merely disconnected.
+  const close = browser.close.bind(browser);
+  browser.close = async function () {
+    await close();
+    fs.rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+  };
   return browser;
 }
 
