@@ -24,15 +24,17 @@ ensure_packages "${WEB_PACKAGES[@]}"
 
 data_dir=$root
 site_dir=$root/build-web/site
-replays=OFF
+replays=()
 while [ $# -gt 0 ]; do
     case $1 in
     --data-dir) data_dir=$(cd "$2" && pwd); shift 2 ;;
     --site-dir) site_dir=$2; shift 2 ;;
-    --replays) replays=ON; shift ;;
+    --replays) replays=(-DGRAVENFOLD_WEB_REPLAYS=ON); shift ;;
     *) echo "usage: $0 [--data-dir DIR] [--site-dir OUT] [--replays]" >&2; exit 2 ;;
     esac
 done
+mkdir -p "$site_dir"
+site_dir=$(cd "$site_dir" && pwd)
 
 out=$root/build-web
 deps=$out/deps
@@ -116,9 +118,9 @@ ln -sfn /usr/include/glm "$out/glm-include/glm"
 
 emcmake cmake -S web -B "$out/code" -DCMAKE_BUILD_TYPE=Release \
     -DGRAVENFOLD_WEB_DEPS="$prefix" -DGRAVENFOLD_GLM_INCLUDE="$out/glm-include" \
-    -DGRAVENFOLD_WEB_REPLAYS=$replays > /dev/null
+    "${replays[@]}" > /dev/null
 cmake --build "$out/code" -j "$jobs"
-if [ $replays = ON ]; then
+if [ ${#replays[@]} -gt 0 ]; then
     cmake --build "$out/code" -j "$jobs" --target gravenfold_replays
 fi
 

@@ -6,21 +6,27 @@
 
 // The frame limiter's clock in a browser, which keeps the game's pace.
 //
-// A page can only sleep by handing the browser its turn (Asyncify's
-// emscripten_sleep, a timer underneath), and browser timers wake late: a loop
-// that really sleeps each frame's leftover runs far below the game's rate.
-// So the game sees a virtual clock. It runs with real time while a frame
-// works, and a delay advances it by exactly the time asked for. The page then
-// gives the browser its turn only while the game is ahead of real time; a
-// late wake-up becomes debt, repaid by the next frames running without a
+// A page can only pause by handing the browser its turn, and it wakes late:
+// a loop that really sleeps each frame's leftover runs far below the game's
+// rate. So the game sees a virtual clock. It runs with real time while a
+// frame works, and a delay advances it by exactly the time asked for. The
+// page hands the browser its turn only while the game is ahead of real time;
+// a late wake-up becomes debt, repaid by the next frames running without a
 // pause. Time spent in the browser is not game time, so the limiter never
 // sees a pause wherever it falls.
 //
+// The page resumes at the browser's next animation frame or when the time
+// it is ahead has passed, whichever comes first. Animation frames are when
+// the browser shows the canvas; a page that ran on timers alone would starve
+// them, and one that waited for them alone would fall behind where the
+// browser shows fewer pictures than the game runs frames (at 60 Hz, or
+// where pictures are slow to draw). The frames run in between are all run
+// and drawn; the last is shown.
+//
 // Two bounds: the page yields at least every MAX_RUN_WITHOUT_YIELD_MS even
-// while behind, so that input arrives and a picture is shown (the frames run
-// in between are drawn but not presented), and the debt is capped at
-// MAX_DEBT_MS, so that a machine too slow for the game plays in slow motion
-// instead of running ever further behind.
+// while behind, so that input arrives and a picture is shown, and the debt
+// is capped at MAX_DEBT_MS, so that a machine too slow for the game plays in
+// slow motion instead of running ever further behind.
 namespace Vantor {
 
 namespace {
@@ -33,9 +39,26 @@ constexpr double MAX_DEBT_MS = 250.0;
 double gameAhead = 0.0;
 double lastYield = 0.0;
 
+// Hands the browser its turn until its next animation frame or for
+// `milliseconds`, whichever ends first (through Asyncify).
+EM_ASYNC_JS(void, waitForBrowser, (double milliseconds), {
+    await new Promise(function(resolve) {
+        var frame = 0;
+        var timer = 0;
+        frame = requestAnimationFrame(function() {
+            clearTimeout(timer);
+            resolve();
+        });
+        timer = setTimeout(function() {
+            cancelAnimationFrame(frame);
+            resolve();
+        }, milliseconds);
+    });
+});
+
 void yieldToBrowser(double milliseconds) {
     const double before = emscripten_get_now();
-    emscripten_sleep(static_cast<unsigned int>(milliseconds));
+    waitForBrowser(milliseconds);
     const double after = emscripten_get_now();
     gameAhead -= after - before;
     if (gameAhead < -MAX_DEBT_MS) {

@@ -48,9 +48,10 @@ after(async function () {
   server.close();
 });
 
-// Opens a site and waits for the game to be running; keeps a screenshot of
-// the page when the scenario fails.
-async function play(t, site) {
+// Opens a site and waits for the game to run `frames` frames (rounds that
+// end at once run none); keeps a screenshot of the page when the scenario
+// fails.
+async function play(t, site, frames = 5) {
   const page = await web.open(browser, server.origin + '/' + site + '/');
   t.after(async function () {
     if (t.passed === false || process.exitCode) {
@@ -61,7 +62,7 @@ async function play(t, site) {
     assert.deepEqual(page.errors, [], 'errors on the page');
     await page.close();
   });
-  await web.waitForFrames(page, 5);
+  await web.waitForFrames(page, frames);
   return page;
 }
 
@@ -140,6 +141,9 @@ test('keys move the view', async function (t) {
 test('holding the button fires', async function (t) {
   const page = await play(t, 'quiet');
   const origin = await web.canvasOrigin(page);
+  await page.keyboard.down('3'); // the MP5, the quickest to fire
+  await web.sleep(100);
+  await page.keyboard.up('3');
   // Floor to the player's right, along its row.
   const lane = [PLAYER_X + 60, PLAYER_Y - 12, 1000, PLAYER_Y + 12];
   assert.equal(web.count(await web.canvasPicture(page), isBulletGrey, lane), 0, 'no bullet before firing');
@@ -150,6 +154,7 @@ test('holding the button fires', async function (t) {
     const deadline = Date.now() + 8000;
     while (bullets < 20 && Date.now() < deadline) {
       bullets = web.count(await web.canvasPicture(page), isBulletGrey, lane);
+      t.diagnostic('bullet pixels: ' + bullets);
     }
   } finally {
     await page.mouse.up();
@@ -176,7 +181,7 @@ test('Escape ends the round with status 0, and Play again starts a new one', asy
 });
 
 test('a round without zombies is won, with its statistics on the page', async function (t) {
-  const page = await play(t, 'victory');
+  const page = await play(t, 'victory', 0);
   assert.equal(await web.waitForEnd(page), 69);
   const text = await web.consoleText(page);
   assert.ok(text.includes('\nYou win!\nZombies killed: 0\nHumans killed: 0\nHumans remaining: 4\n' +
@@ -186,7 +191,7 @@ test('a round without zombies is won, with its statistics on the page', async fu
 });
 
 test('a round is lost when a zombie touches the player', async function (t) {
-  const page = await play(t, 'defeat');
+  const page = await play(t, 'defeat', 0);
   assert.equal(await web.waitForEnd(page), 69);
   const text = await web.consoleText(page);
   assert.match(text, fatalFrame('Ha LOSER!!!!111'));
@@ -196,8 +201,8 @@ test('a round is lost when a zombie touches the player', async function (t) {
 
 // SwiftShader and llvmpipe filter and blend the same sprites a little
 // differently; what must agree is every tile, the player and their places.
-const PIXEL_TOLERANCE = 24; // largest channel difference for a pixel to count as equal
-const MIN_EQUAL_SHARE = 0.99;
+const PIXEL_TOLERANCE = 8; // largest channel difference for a pixel to count as equal
+const MIN_EQUAL_SHARE = 0.999;
 
 test('the first frame matches the desktop build\'s', async function (t) {
   const desktopFile = process.env.DESKTOP_FIRST_FRAME;
