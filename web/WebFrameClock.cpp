@@ -27,6 +27,11 @@
 // while behind, so that input arrives and a picture is shown, and the debt
 // is capped at MAX_DEBT_MS, so that a machine too slow for the game plays in
 // slow motion instead of running ever further behind.
+
+// In frame_wait.js: hands the browser its turn until its next animation
+// frame or for `milliseconds`, whichever ends first.
+extern "C" void gravenfold_wait_for_browser(double milliseconds);
+
 namespace Vantor {
 
 namespace {
@@ -39,26 +44,9 @@ constexpr double MAX_DEBT_MS = 250.0;
 double gameAhead = 0.0;
 double lastYield = 0.0;
 
-// Hands the browser its turn until its next animation frame or for
-// `milliseconds`, whichever ends first (through Asyncify).
-EM_ASYNC_JS(void, waitForBrowser, (double milliseconds), {
-    await new Promise(function(resolve) {
-        var frame = 0;
-        var timer = 0;
-        frame = requestAnimationFrame(function() {
-            clearTimeout(timer);
-            resolve();
-        });
-        timer = setTimeout(function() {
-            cancelAnimationFrame(frame);
-            resolve();
-        }, milliseconds);
-    });
-});
-
 void yieldToBrowser(double milliseconds) {
     const double before = emscripten_get_now();
-    waitForBrowser(milliseconds);
+    gravenfold_wait_for_browser(milliseconds);
     const double after = emscripten_get_now();
     gameAhead -= after - before;
     if (gameAhead < -MAX_DEBT_MS) {

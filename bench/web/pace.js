@@ -57,7 +57,8 @@ async function desktopRate(executable, library) {
   const counter = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'gravenfold-pace-')), 'frames');
   const game = childProcess.spawn('xvfb-run', ['-a', '-s', '-screen 0 1280x1024x24', executable], {
     cwd: web.ROOT,
-    stdio: ['ignore', 'ignore', 'inherit'],
+    // Killing the run at the end makes Xlib complain on standard error.
+    stdio: 'ignore',
     env: { ...process.env, LD_PRELOAD: library, GRAVENFOLD_SWAP_COUNT: counter },
     detached: true,
   });

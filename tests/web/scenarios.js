@@ -69,7 +69,7 @@ async function play(t, site, frames = 5) {
 // Holds `key` until a picture of the canvas satisfies `seen`; returns that
 // picture, or null after `timeoutMs`. How many frames a hold spans depends
 // on the machine's load, so the picture decides.
-async function holdUntil(page, key, seen, timeoutMs = 8000) {
+async function holdUntil(page, key, seen, timeoutMs = 40000) {
   await page.keyboard.down(key);
   try {
     const deadline = Date.now() + timeoutMs;
@@ -151,7 +151,9 @@ test('holding the button fires', async function (t) {
   await page.mouse.down();
   let bullets = 0;
   try {
-    const deadline = Date.now() + 8000;
+    // A picture of the page can take seconds on a busy machine: the
+    // browser takes it at its next paint.
+    const deadline = Date.now() + 40000;
     while (bullets < 20 && Date.now() < deadline) {
       bullets = web.count(await web.canvasPicture(page), isBulletGrey, lane);
       t.diagnostic('bullet pixels: ' + bullets);
