@@ -165,7 +165,9 @@ test('holding the button fires', async function (t) {
 });
 
 test('Escape ends the round with status 0, and Play again starts a new one', async function (t) {
-  const page = await play(t, 'site');
+  // Long enough that the new round's count is plainly a new one; a player
+  // standing still is caught after 5 seconds at the earliest.
+  const page = await play(t, 'site', 300);
   await pressEscape(page);
   assert.equal(await web.waitForEnd(page), 0);
   assert.ok(!(await web.consoleText(page)).includes(FATAL_HEADER));
