@@ -10,23 +10,11 @@ float sampleRing[FPS_SAMPLE_COUNT] = {};
 unsigned long sampleCount = 0;
 float lastTicks = 0.0f;
 
-Uint32 sdlTicks() {
-    return SDL_GetTicks();
-}
-
-void sdlDelay(Uint32 milliseconds) {
-    SDL_Delay(milliseconds);
-}
-
 // The unsigned tick value goes exactly into a double, then rounds to float.
 float ticksAsFloat(Uint32 ticks) {
     return static_cast<float>(static_cast<double>(ticks));
 }
 } // namespace
-
-FrameClock sdlFrameClock() {
-    return FrameClock{sdlTicks, sdlDelay};
-}
 
 FrameLimiter::FrameLimiter(FrameClock clock) : clock(clock) {}
 

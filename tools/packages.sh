@@ -23,6 +23,12 @@ PACKAGE_TEST_PACKAGES=(dpkg-dev file lintian desktop-file-utils appstream man-db
 WINDOWS_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix libz-mingw-w64-dev libglm-dev dpkg-dev
                   icoutils nsis wine wine64 googletest xvfb xauth xdotool x11-utils python3)
 
+# The browser build and its tests: Debian's emscripten, the tools that unpack
+# Debian source packages for its libraries, node for the browser driver, and
+# chromium to run the page. npm comes with some builds of node and is a
+# package of its own in Debian's: see ensure_npm.
+WEB_PACKAGES=(emscripten devscripts dpkg-dev cmake make lz4 nodejs chromium python3)
+
 # Installs every package of "$@" that is not installed yet: through apt-get as
 # root, through sudo otherwise. Where neither works it prints the command to
 # run and stops. With --may-ask first (./play, not ./check, which must never
@@ -66,4 +72,10 @@ with_display() {
     else
         xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
     fi
+}
+
+# Installs Debian's npm unless the installed node already brings one (the two
+# conflict).
+ensure_npm() {
+    command -v npm >/dev/null || ensure_packages npm
 }

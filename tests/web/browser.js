@@ -1,0 +1,221 @@
+// What the browser scenarios and the pace measurement share: a static server
+// on 127.0.0.1 for the built sites, Debian's chromium driven through the
+// DevTools protocol (puppeteer-core, which downloads no browser), and a PNG
+// reader for screenshots.
+'use strict';
+
+const fs = require('node:fs');
+const http = require('node:http');
+const os = require('node:os');
+const path = require('node:path');
+const zlib = require('node:zlib');
+const puppeteer = require('puppeteer-core');
+
+const ROOT = path.resolve(__dirname, '..', '..');
+const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
+const CANVAS_WIDTH = 1024;
+const CANVAS_HEIGHT = 768;
+
+const CONTENT_TYPES = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript',
+  '.wasm': 'application/wasm',
+  '.data': 'application/octet-stream',
+};
+
+// Serves the folder `root` on 127.0.0.1 at a free port; resolves to the
+// server, whose `origin` is its address.
+function serve(root) {
+  const server = http.createServer(function (request, response) {
+    const url = new URL(request.url, 'http://127.0.0.1');
+    let file = path.join(root, decodeURIComponent(url.pathname));
+    if (!file.startsWith(root)) {
+      response.writeHead(403).end();
+      return;
+    }
+    if (file.endsWith(path.sep)) {
+      file = path.join(file, 'index.html');
+    }
+    fs.readFile(file, function (error, bytes) {
+      if (error) {
+        response.writeHead(404).end();
+        return;
+      }
+      response.writeHead(200, {
+        'Content-Type': CONTENT_TYPES[path.extname(file)] || 'application/octet-stream',
+        'Content-Length': bytes.length,
+        'Cache-Control': 'no-store',
+      });
+      response.end(bytes);
+    });
+  });
+  return new Promise(function (resolve) {
+    server.listen(0, '127.0.0.1', function () {
+      server.origin = 'http://127.0.0.1:' + server.address().port;
+      resolve(server);
+    });
+  });
+}
+
+// Headless chromium rendering WebGL 2 in software (SwiftShader), with a
+// profile of its own and nothing that reaches out to the network.
+async function launch(extraArgs = []) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'gravenfold-chromium-'));
+  const browser = await puppeteer.launch({
+    executablePath: CHROMIUM,
+    headless: true,
+    userDataDir: profile,
+    args: [
+      '--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+      '--disable-background-networking', '--disable-component-update', '--disable-sync',
+      '--no-first-run', '--disable-quic', '--disable-background-timer-throttling',
+      '--disable-renderer-backgrounding', '--disable-backgrounding-occluded-windows',
+      ...extraArgs,
+    ],
+  });
+  // The profile goes once the browser has ended, not merely disconnected.
+  const close = browser.close.bind(browser);
+  browser.close = async function () {
+    await close();
+    fs.rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+  };
+  return browser;
+}
+
+// A page on `url` whose dialogs are recorded (there must be none) and whose
+// errors are kept for the failure message.
+async function open(browser, url) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1100, height: 1300, deviceScaleFactor: 1 });
+  page.dialogs = [];
+  page.errors = [];
+  page.on('dialog', function (dialog) {
+    page.dialogs.push(dialog.message());
+    dialog.dismiss();
+  });
+  page.on('pageerror', function (error) { page.errors.push(String(error)); });
+  await page.goto(url);
+  return page;
+}
+
+function frames(page) {
+  return page.evaluate(function () { return window.gravenfoldFrames || 0; });
+}
+
+async function waitForFrames(page, count, timeoutMs = 60000) {
+  await page.waitForFunction(function (n) { return (window.gravenfoldFrames || 0) >= n; },
+                             { timeout: timeoutMs, polling: 50 }, count);
+}
+
+function consoleText(page) {
+  return page.$eval('#output', function (element) { return element.textContent; });
+}
+
+function statusText(page) {
+  return page.$eval('#status', function (element) { return element.textContent; });
+}
+
+// Waits for the page to say the round is over and returns the exit status.
+async function waitForEnd(page, timeoutMs = 60000) {
+  await page.waitForFunction(function () {
+    return /exit status -?\d+/.test(document.getElementById('status').textContent);
+  }, { timeout: timeoutMs, polling: 50 });
+  return Number(/exit status (-?\d+)/.exec(await statusText(page))[1]);
+}
+
+// The canvas as the page shows it: {width, height, rgb}.
+async function canvasPicture(page) {
+  const canvas = await page.$('#canvas');
+  return decodePng(await canvas.screenshot({ type: 'png' }));
+}
+
+// Where a canvas pixel is in the page, for the mouse.
+async function canvasOrigin(page) {
+  return page.$eval('#canvas', function (element) {
+    const box = element.getBoundingClientRect();
+    return { x: box.left, y: box.top };
+  });
+}
+
+// Reads an 8-bit, non-interlaced PNG of colour type 2 (RGB) or 6 (RGBA), as
+// chromium and the desktop tests write them, into RGB rows top first.
+function decodePng(bytes) {
+  let at = 8;
+  let width = 0;
+  let height = 0;
+  let colourType = 0;
+  const data = [];
+  while (at < bytes.length) {
+    const length = bytes.readUInt32BE(at);
+    const kind = bytes.toString('latin1', at + 4, at + 8);
+    const body = bytes.subarray(at + 8, at + 8 + length);
+    if (kind === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      colourType = body[9];
+      if (body[8] !== 8 || (colourType !== 2 && colourType !== 6) || body[12] !== 0) {
+        throw new Error('unsupported PNG');
+      }
+    } else if (kind === 'IDAT') {
+      data.push(body);
+    }
+    at += 12 + length;
+  }
+  const channels = colourType === 6 ? 4 : 3;
+  const stride = width * channels;
+  const raw = zlib.inflateSync(Buffer.concat(data));
+  const pixels = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let i = 0; i < stride; ++i) {
+      const left = i >= channels ? pixels[y * stride + i - channels] : 0;
+      const up = y > 0 ? pixels[(y - 1) * stride + i] : 0;
+      const upLeft = y > 0 && i >= channels ? pixels[(y - 1) * stride + i - channels] : 0;
+      let predicted = 0;
+      if (filter === 1) predicted = left;
+      else if (filter === 2) predicted = up;
+      else if (filter === 3) predicted = (left + up) >> 1;
+      else if (filter === 4) {
+        const p = left + up - upLeft;
+        const pa = Math.abs(p - left);
+        const pb = Math.abs(p - up);
+        const pc = Math.abs(p - upLeft);
+        predicted = pa <= pb && pa <= pc ? left : pb <= pc ? up : upLeft;
+      }
+      pixels[y * stride + i] = (line[i] + predicted) & 0xff;
+    }
+  }
+  const rgb = Buffer.alloc(width * height * 3);
+  for (let p = 0; p < width * height; ++p) {
+    pixels.copy(rgb, p * 3, p * channels, p * channels + 3);
+  }
+  return { width, height, rgb };
+}
+
+function pixel(picture, x, y) {
+  const i = 3 * (y * picture.width + x);
+  return [picture.rgb[i], picture.rgb[i + 1], picture.rgb[i + 2]];
+}
+
+// How many pixels in box [x0, y0, x1, y1) satisfy predicate(r, g, b).
+function count(picture, predicate, box = [0, 0, picture.width, picture.height]) {
+  let n = 0;
+  for (let y = Math.max(box[1], 0); y < Math.min(box[3], picture.height); ++y) {
+    for (let x = Math.max(box[0], 0); x < Math.min(box[2], picture.width); ++x) {
+      if (predicate(...pixel(picture, x, y))) {
+        ++n;
+      }
+    }
+  }
+  return n;
+}
+
+function sleep(ms) {
+  return new Promise(function (resolve) { setTimeout(resolve, ms); });
+}
+
+module.exports = {
+  ROOT, CANVAS_WIDTH, CANVAS_HEIGHT, serve, launch, open, frames, waitForFrames,
+  consoleText, statusText, waitForEnd, canvasPicture, canvasOrigin, decodePng, pixel, count, sleep,
+};

@@ -1,0 +1,244 @@
+// Browser end-to-end scenarios: the page built by tools/build-web.sh, served
+// on 127.0.0.1, played in Debian's headless chromium with real key and mouse
+// events through the DevTools protocol; checked by what the canvas shows,
+// the console text under it and the exit status the page reports.
+//
+// tools/check-web.sh runs them. It builds the sites first, SITES naming the
+// folder that holds them: site/ (the shipped data) and one per fixture level
+// (victory/, defeat/, quiet/, still/), and DESKTOP_FIRST_FRAME the desktop's
+// picture of the still/ level, taken on a virtual X server.
+'use strict';
+
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const { after, before, test } = require('node:test');
+const web = require('./browser');
+
+const SITES = process.env.SITES || path.join(web.ROOT, 'build-web', 'test-sites');
+const ARTIFACTS = process.env.ARTIFACTS || path.join(web.ROOT, 'build-web', 'test-artifacts');
+const FATAL_HEADER = 'Fatal error(probably due to a LOLCAT):';
+const PROMPT = '\nPress the enter key to quit...';
+const VICTORY_MESSAGE = 'runtimerror fake derp I just want to quit mkay';
+// Canvas pixel of the player's centre: the camera centres the player's box.
+const PLAYER_X = 542;
+const PLAYER_Y = 354;
+
+const isPlayerBlue = (r, g, b) => b > 100 && r < 60 && g < 60;
+const isFloorGrey = (r, g, b) => Math.abs(r - 178) <= 3 && Math.abs(g - 178) <= 3 && Math.abs(b - 178) <= 3;
+const isRedBrick = (r, g, b) => r > 120 && g < 90 && b < 90;
+// A bullet: the grey-white disc tinted (75, 75, 75).
+const isBulletGrey = (r, g, b) => r < 90 && r > 20 && Math.abs(r - g) <= 4 && Math.abs(r - b) <= 4;
+
+function fatalFrame(message) {
+  const escape = (text) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+  return new RegExp(escape(FATAL_HEADER) + '\\n0x[0-9a-f]+: ' + escape(message) + '\\n' + escape(PROMPT) + '\\n?$');
+}
+
+let server;
+let browser;
+
+before(async function () {
+  server = await web.serve(SITES);
+  browser = await web.launch();
+});
+
+after(async function () {
+  await browser.close();
+  server.close();
+});
+
+// Opens a site and waits for the game to run `frames` frames (rounds that
+// end at once run none); keeps a screenshot of the page when the scenario
+// fails.
+async function play(t, site, frames = 5) {
+  const page = await web.open(browser, server.origin + '/' + site + '/');
+  t.after(async function () {
+    if (t.passed === false || process.exitCode) {
+      fs.mkdirSync(ARTIFACTS, { recursive: true });
+      await page.screenshot({ path: path.join(ARTIFACTS, t.name.replace(/\W+/g, '_') + '.png') })
+        .catch(() => {});
+    }
+    assert.deepEqual(page.errors, [], 'errors on the page');
+    await page.close();
+  });
+  await web.waitForFrames(page, frames);
+  return page;
+}
+
+// Holds `key` until a picture of the canvas satisfies `seen`; returns that
+// picture, or null after `timeoutMs`. How many frames a hold spans depends
+// on the machine's load, so the picture decides.
+async function holdUntil(page, key, seen, timeoutMs = 40000) {
+  await page.keyboard.down(key);
+  try {
+    const deadline = Date.now() + timeoutMs;
+    while (Date.now() < deadline) {
+      const picture = await web.canvasPicture(page);
+      if (seen(picture)) {
+        return picture;
+      }
+    }
+    return null;
+  } finally {
+    await page.keyboard.up(key);
+  }
+}
+
+async function pressEscape(page) {
+  await page.keyboard.down('Escape');
+  await web.sleep(150);
+  await page.keyboard.up('Escape');
+}
+
+function startupLines(text) {
+  return text.split('\n').filter((line) => line && !line.startsWith('Picked up '));
+}
+
+test('the page loads and draws the town', async function (t) {
+  const page = await play(t, 'site');
+  assert.equal(await page.title(), 'Gravenfold');
+  const picture = await web.canvasPicture(page);
+  assert.equal(picture.width, web.CANVAS_WIDTH);
+  assert.equal(picture.height, web.CANVAS_HEIGHT);
+  assert.ok(isPlayerBlue(...web.pixel(picture, PLAYER_X, PLAYER_Y)), 'the player at the centre');
+  const floor = web.count(picture, isFloorGrey);
+  const walls = web.count(picture, isRedBrick);
+  assert.ok(floor > 0.2 * picture.width * picture.height, 'floor pixels: ' + floor);
+  assert.ok(walls > 2000, 'red brick pixels: ' + walls);
+
+  const lines = startupLines(await web.consoleText(page));
+  assert.match(lines[0], /^\*\*\*   OpenGL Version: .+   \*\*\*$/);
+  assert.match(lines[1], /^Created program (\d+), with vertex shader \d+, and fragment shader \d+\.$/);
+  assert.equal(lines[2], 'Linked shaders to program ' + /program (\d+)/.exec(lines[1])[1] + '!');
+  assert.equal(lines.length, 3, lines.join('\n'));
+});
+
+test('keys move the view', async function (t) {
+  // The fixture's row 0 is red brick, below the player; walking right moves
+  // its left end left in the picture.
+  const page = await play(t, 'quiet');
+  const band = [0, 354 + 30 + 128 - 64 + 4, 1024, 354 + 30 + 128 - 4];
+  const leftEdge = function (picture) {
+    const y = Math.floor((band[1] + band[3]) / 2);
+    for (let x = 0; x < picture.width; ++x) {
+      for (let dy = -3; dy <= 3; ++dy) {
+        if (isRedBrick(...web.pixel(picture, x, y + dy))) {
+          return x;
+        }
+      }
+    }
+    return picture.width;
+  };
+  const start = await web.canvasPicture(page);
+  assert.ok(web.count(start, isRedBrick, band) > 0.5 * 1024 * (band[3] - band[1]), 'row 0 below the player');
+  const leftBefore = leftEdge(start);
+  const moved = await holdUntil(page, 'd', (picture) => leftEdge(picture) < leftBefore - 100);
+  assert.ok(moved, 'the view did not follow the player');
+  assert.ok(isPlayerBlue(...web.pixel(moved, PLAYER_X, PLAYER_Y)), 'the player stays at the centre');
+});
+
+test('holding the button fires', async function (t) {
+  const page = await play(t, 'quiet');
+  const origin = await web.canvasOrigin(page);
+  await page.keyboard.down('3'); // the MP5, the quickest to fire
+  await web.sleep(100);
+  await page.keyboard.up('3');
+  // Floor to the player's right, along its row.
+  const lane = [PLAYER_X + 60, PLAYER_Y - 12, 1000, PLAYER_Y + 12];
+  assert.equal(web.count(await web.canvasPicture(page), isBulletGrey, lane), 0, 'no bullet before firing');
+  await page.mouse.move(origin.x + 950, origin.y + PLAYER_Y);
+  await page.mouse.down();
+  let bullets = 0;
+  try {
+    // A picture of the page can take seconds on a busy machine: the
+    // browser takes it at its next paint.
+    const deadline = Date.now() + 40000;
+    while (bullets < 20 && Date.now() < deadline) {
+      bullets = web.count(await web.canvasPicture(page), isBulletGrey, lane);
+      t.diagnostic('bullet pixels: ' + bullets);
+    }
+  } finally {
+    await page.mouse.up();
+  }
+  assert.ok(bullets >= 20, 'bullet pixels in the lane: ' + bullets);
+});
+
+test('Escape ends the round with status 0, and Play again starts a new one', async function (t) {
+  // Long enough that the new round's count is plainly a new one; a player
+  // standing still is caught after 5 seconds at the earliest.
+  const page = await play(t, 'site', 300);
+  await pressEscape(page);
+  assert.equal(await web.waitForEnd(page), 0);
+  assert.ok(!(await web.consoleText(page)).includes(FATAL_HEADER));
+  const framesAtEnd = await web.frames(page);
+
+  await page.click('#play-again');
+  await page.waitForFunction(() => /Playing/.test(document.getElementById('status').textContent),
+                             { timeout: 60000 });
+  await web.waitForFrames(page, 5);
+  assert.ok((await web.frames(page)) < framesAtEnd, 'the frame count starts again');
+  assert.equal(startupLines(await web.consoleText(page)).length, 3, 'a fresh console');
+  assert.ok(isPlayerBlue(...web.pixel(await web.canvasPicture(page), PLAYER_X, PLAYER_Y)));
+  await pressEscape(page);
+  assert.equal(await web.waitForEnd(page), 0);
+});
+
+test('a round without zombies is won, with its statistics on the page', async function (t) {
+  const page = await play(t, 'victory', 0);
+  assert.equal(await web.waitForEnd(page), 69);
+  const text = await web.consoleText(page);
+  assert.ok(text.includes('\nYou win!\nZombies killed: 0\nHumans killed: 0\nHumans remaining: 4\n' +
+                          'Humans become zombie: 0\n' + FATAL_HEADER), text);
+  assert.match(text, fatalFrame(VICTORY_MESSAGE));
+  assert.deepEqual(page.dialogs, [], 'standard input is closed: no prompt');
+});
+
+test('a round is lost when a zombie touches the player', async function (t) {
+  const page = await play(t, 'defeat', 0);
+  assert.equal(await web.waitForEnd(page), 69);
+  const text = await web.consoleText(page);
+  assert.match(text, fatalFrame('Ha LOSER!!!!111'));
+  assert.ok(!text.includes('You win!'), text);
+  assert.deepEqual(page.dialogs, []);
+});
+
+// SwiftShader and llvmpipe filter and blend the same sprites a little
+// differently; what must agree is every tile, the player and their places.
+const PIXEL_TOLERANCE = 8; // largest channel difference for a pixel to count as equal
+const MIN_EQUAL_SHARE = 0.999;
+
+test('the first frame matches the desktop build\'s', async function (t) {
+  const desktopFile = process.env.DESKTOP_FIRST_FRAME;
+  assert.ok(desktopFile && fs.existsSync(desktopFile), 'DESKTOP_FIRST_FRAME names the desktop picture');
+  const desktop = web.decodePng(fs.readFileSync(desktopFile));
+  const page = await play(t, 'still');
+  const browserPicture = await web.canvasPicture(page);
+  assert.equal(browserPicture.width, desktop.width);
+  assert.equal(browserPicture.height, desktop.height);
+  let equal = 0;
+  let largest = 0;
+  for (let i = 0; i < desktop.rgb.length; i += 3) {
+    let difference = 0;
+    for (let c = 0; c < 3; ++c) {
+      difference = Math.max(difference, Math.abs(desktop.rgb[i + c] - browserPicture.rgb[i + c]));
+    }
+    largest = Math.max(largest, difference);
+    if (difference <= PIXEL_TOLERANCE) {
+      ++equal;
+    }
+  }
+  const share = equal / (desktop.width * desktop.height);
+  t.diagnostic('pixels within ' + PIXEL_TOLERANCE + ': ' + (100 * share).toFixed(3) +
+               ' %, largest difference ' + largest);
+  assert.ok(share >= MIN_EQUAL_SHARE, 'only ' + (100 * share).toFixed(3) + ' % of the pixels agree');
+});
+
+test('a browser without WebGL 2 gets a message', async function (t) {
+  const plain = await web.launch(['--disable-webgl2']);
+  t.after(() => plain.close());
+  const page = await web.open(plain, server.origin + '/site/');
+  await page.waitForFunction(() => /WebGL 2/.test(document.getElementById('status').textContent),
+                             { timeout: 20000 });
+  assert.equal(await web.frames(page), 0);
+});

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# The browser build's checks, run by ./check: builds the page
+# (tools/build-web.sh) and a site per fixture level beside it, takes the
+# desktop build's picture of the still fixture on a virtual X server, and
+# plays the sites in Debian's headless chromium (tests/web/scenarios.js).
+# A failing scenario leaves a screenshot of the page in
+# build-web/test-artifacts/.
+#
+# With --replays it also builds the rules' replay tests for WebAssembly and
+# runs them (tests/web/replays.js). They are not part of ./check yet: their
+# digests differ from the desktop's, because libc++'s
+# uniform_int_distribution and musl's sinf and cosf are not libstdc++'s and
+# glibc's (see README.md, "Play in your browser").
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source tools/packages.sh
+ensure_packages "${WEB_PACKAGES[@]}" "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+ensure_npm
+
+replays=false
+[ "${1:-}" = "--replays" ] && replays=true
+if $replays; then
+    tools/build-web.sh --replays
+else
+    tools/build-web.sh
+fi
+out=build-web
+sites=$out/test-sites
+fixtures=$out/test-data
+rm -rf "$sites" "$fixtures" "$out/test-artifacts"
+mkdir -p "$sites"
+cp -r "$out/site" "$sites/site"
+for fixture in victory:tests/e2e/levels/no_zombies.txt defeat:tests/e2e/levels/zombie_next_to_player.txt \
+    quiet:tests/e2e/levels/quiet.txt still:tests/web/levels/still.txt; do
+    name=${fixture%%:*}
+    mkdir -p "$fixtures/$name/Levels"
+    cp "${fixture#*:}" "$fixtures/$name/Levels/level1.txt"
+    cp -r Textures "$fixtures/$name/Textures"
+    tools/build-web.sh --data-dir "$fixtures/$name" --site-dir "$sites/$name" > /dev/null
+done
+
+if $replays; then
+    mkdir -p "$sites/replays"
+    cp "$out"/code/gravenfold_replays.{js,wasm,data} "$sites/replays/"
+    cp tests/web/replays.html "$sites/replays/index.html"
+fi
+
+tools/install-web-driver.sh
+export NODE_PATH=$PWD/$out/node/node_modules
+
+# The desktop's picture of the still level, from the Release build.
+if [ ! -x build/gravenfold ]; then
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+    cmake --build build -j "$(nproc)" --target gravenfold
+fi
+desktop_picture=$out/desktop-still.png
+python3 tests/web/desktop_first_frame.py tests/web/levels/still.txt "$desktop_picture"
+
+export SITES=$PWD/$sites
+DESKTOP_FIRST_FRAME=$PWD/$desktop_picture node tests/web/scenarios.js
+if $replays; then
+    node tests/web/replays.js
+fi
