@@ -6,11 +6,12 @@
 static_assert(std::mt19937::min() == 0 && std::mt19937::max() == UINT32_MAX,
               "the draws assume an engine giving exactly 32 random bits");
 
-UniformInt::UniformInt(int low, int high) : low(low), high(high) {
-    assert(low <= high);
-}
+// An empty range (a level narrower than the humans' margin) does no harm
+// until it is drawn from, so only a draw checks it.
+UniformInt::UniformInt(int low, int high) : low(low), high(high) {}
 
 int UniformInt::operator()(std::mt19937& engine) const {
+    assert(low <= high);
     const std::uint32_t lastOffset =
         static_cast<std::uint32_t>(high) - static_cast<std::uint32_t>(low);
     const std::uint32_t offset = lastOffset == UINT32_MAX ? static_cast<std::uint32_t>(engine())
