@@ -57,7 +57,8 @@ for variant in "$@"; do
     [ "$variant" != "$name" ] && read -r -a flags <<< "${variant#*:}"
     for function in sinf cosf sincosf; do
         # Renamed as the compiler reads them, which works for every object
-        # format (WebAssembly's has no tool to rename a symbol).
+        # format (WebAssembly's has no tool to rename a symbol). glibc's
+        # math.h would not survive the macro; its own targets never need this.
         compile "${flags[@]}" "-D$function=gravenfold_${function}_$name" \
             -c "$work/$function.c" -o "$work/$function-$name.o"
     done
