@@ -7,6 +7,7 @@
 #include "game/Level.h"
 #include "game/Player.h"
 #include "game/TimeSeed.h"
+#include "game/UniformInt.h"
 #include "game/Zombie.h"
 
 #include <SDL2/SDL.h>
@@ -175,8 +176,8 @@ void Game::populateWorld() {
 
     // Humans may start on a wall; their first update pushes them out.
     std::mt19937 randomEngine(timeSeed());
-    std::uniform_int_distribution<int> ranX(2, level.getWidth() - 2);
-    std::uniform_int_distribution<int> ranY(2, level.getHeight() - 2);
+    const UniformInt ranX(2, level.getWidth() - 2);
+    const UniformInt ranY(2, level.getHeight() - 2);
     for (unsigned int i = 0; i < level.getHumanCount(); ++i) {
         humans.push_back(new Human);
         const int row = ranY(randomEngine);

@@ -4,6 +4,7 @@
 #include "game/Agent.h"
 #include "game/Level.h"
 #include "game/TimeSeed.h"
+#include "game/UniformInt.h"
 
 #include <random>
 
@@ -16,12 +17,12 @@ constexpr float PICK_UP_REACH = AGENT_HALF_SIZE + PICK_UP_RADIUS; // between cen
 Potion::Potion(const std::vector<std::string>& rows, int seedOffset) : position(0.0f, 0.0f) {
     // The seed is the low 32 bits of time + offset.
     std::mt19937 ran(timeSeed() + static_cast<std::uint32_t>(seedOffset));
-    std::uniform_int_distribution<int> ranX(1, static_cast<int>(rows[0].size()) - 1);
-    std::uniform_int_distribution<int> ranY(1, static_cast<int>(rows.size()) - 1);
-    std::uniform_int_distribution<int> ranTick(500, 800);
-    std::uniform_int_distribution<int> ranColor(0, 255);
-    std::uniform_int_distribution<int> ranEffect(0, 2);
-    std::uniform_int_distribution<int> ranAdditionalPos(0, 32);
+    const UniformInt ranX(1, static_cast<int>(rows[0].size()) - 1);
+    const UniformInt ranY(1, static_cast<int>(rows.size()) - 1);
+    const UniformInt ranTick(500, 800);
+    const UniformInt ranColor(0, 255);
+    const UniformInt ranEffect(0, 2);
+    const UniformInt ranAdditionalPos(0, 32);
 
     // Never in column 0 or row 0. The level refuses maps without such a
     // floor tile, so this ends.

@@ -110,6 +110,9 @@ build_sdl() {
 build_zlib
 build_png
 build_sdl
+# musl's sinf and cosf round some results otherwise than glibc's: the game's
+# get glibc's algorithm (web/SinCos.c). WebAssembly has no FMA: its plain build.
+tools/build-sincosf.sh "$deps" emcc emar plain
 
 # glm is headers only; the build sees a folder holding glm and nothing else
 # of /usr/include.

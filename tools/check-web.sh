@@ -4,26 +4,15 @@
 # desktop build's picture of the still fixture on a virtual X server, and
 # plays the sites in Debian's headless chromium (tests/web/scenarios.js).
 # A failing scenario leaves a screenshot of the page in
-# build-web/test-artifacts/.
-#
-# With --replays it also builds the rules' replay tests for WebAssembly and
-# runs them (tests/web/replays.js). They are not part of ./check yet: their
-# digests differ from the desktop's, because libc++'s
-# uniform_int_distribution and musl's sinf and cosf are not libstdc++'s and
-# glibc's (see README.md, "Play in your browser").
+# build-web/test-artifacts/. Last, the rules' replay tests built for
+# WebAssembly must give the desktop's digests (tests/web/replays.js).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/packages.sh
 ensure_packages "${WEB_PACKAGES[@]}" "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 ensure_npm
 
-replays=false
-[ "${1:-}" = "--replays" ] && replays=true
-if $replays; then
-    tools/build-web.sh --replays
-else
-    tools/build-web.sh
-fi
+tools/build-web.sh --replays
 out=build-web
 sites=$out/test-sites
 fixtures=$out/test-data
@@ -39,11 +28,9 @@ for fixture in victory:tests/e2e/levels/no_zombies.txt defeat:tests/e2e/levels/z
     tools/build-web.sh --data-dir "$fixtures/$name" --site-dir "$sites/$name" > /dev/null
 done
 
-if $replays; then
-    mkdir -p "$sites/replays"
-    cp "$out"/code/gravenfold_replays.{js,wasm,data} "$sites/replays/"
-    cp tests/web/replays.html "$sites/replays/index.html"
-fi
+mkdir -p "$sites/replays"
+cp "$out"/code/gravenfold_replays.{js,wasm,data} "$sites/replays/"
+cp tests/web/replays.html "$sites/replays/index.html"
 
 tools/install-web-driver.sh
 export NODE_PATH=$PWD/$out/node/node_modules
@@ -58,6 +45,4 @@ python3 tests/web/desktop_first_frame.py tests/web/levels/still.txt "$desktop_pi
 
 export SITES=$PWD/$sites
 DESKTOP_FIRST_FRAME=$PWD/$desktop_picture node tests/web/scenarios.js
-if $replays; then
-    node tests/web/replays.js
-fi
+node tests/web/replays.js

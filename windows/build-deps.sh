@@ -18,7 +18,6 @@ root=$(cd "$here/.." && pwd)
 SDL2_VERSION=2.26.5+dfsg-1
 PNG_VERSION=1.6.39-2+deb12u5
 GLEW_VERSION=2.2.0-4
-NEWLIB_VERSION=3.3.0-1.3+deb12u1
 
 deps=$(mkdir -p "$1" && cd "$1" && pwd)
 src=$deps/src
@@ -75,43 +74,10 @@ if ! built glew "$GLEW_VERSION"; then
     stamp glew "$GLEW_VERSION"
 fi
 
-# Single-precision sin and cos as glibc computes them: glibc's come from the
-# same Arm code as newlib's, which computes in double and rounds once, in one
-# build using fused multiply-adds and one not; glibc takes the first on CPUs
-# with FMA and AVX2. mingw's own round the double functions' results, which
-# differs from both in the last bit for about one input in a thousand, and
-# that is enough to change the course of a round. Both builds go into one
-# library, their functions renamed; windows/SinCosDispatch.c picks one as
-# glibc does.
-if ! built sincosf "$NEWLIB_VERSION"; then
-    "$root/tools/debian-source.sh" newlib "$NEWLIB_VERSION" "$src"
-    common=$src/newlib-3.3.0/newlib/libm/common
-    work=$deps/build-sincosf
-    rm -rf "$work"
-    mkdir -p "$work"
-    # Copied beside a header of ours: of newlib's configuration (fdlibm.h)
-    # they need only this one setting.
-    cp "$common"/{sinf,cosf,sincosf,sincosf_data,math_errf}.c "$common"/{sincosf,math_config}.h \
-        "$work/"
-    echo "#define __OBSOLETE_MATH 0" > "$work/fdlibm.h"
-    compile() {
-        $triple-gcc-posix -O2 -std=gnu11 -Wno-attributes "$@"
-    }
-    compile -c "$work/sincosf_data.c" -o "$work/sincosf_data.o"
-    compile -c "$work/math_errf.c" -o "$work/math_errf.o"
-    for variant in sse2 fma; do
-        flags=()
-        [ "$variant" = fma ] && flags=(-mfma -mavx2)
-        for function in sinf cosf sincosf; do
-            compile "${flags[@]}" -c "$work/$function.c" -o "$work/$function-$variant.o"
-            $triple-objcopy --redefine-sym "$function=gravenfold_${function}_$variant" \
-                "$work/$function-$variant.o"
-        done
-    done
-    rm -f "$prefix/lib/libarmsincosf.a"
-    $triple-ar rcs "$prefix/lib/libarmsincosf.a" "$work"/*.o
-    stamp sincosf "$NEWLIB_VERSION"
-fi
+# Single-precision sin and cos as glibc computes them, in place of mingw's:
+# glibc's build with fused multiply-adds and its plain one, between which
+# windows/SinCosDispatch.c picks as glibc does.
+"$root/tools/build-sincosf.sh" "$deps" $triple-gcc-posix $triple-ar sse2 "fma:-mfma -mavx2"
 
 # glm is headers only: Debian's, copied alone, with a package file of ours.
 glm_version=$(dpkg-query -W -f='${Version}' libglm-dev)

@@ -48,7 +48,12 @@ public:
     using Digest::add;
     void add(float value) { add(&value, sizeof value); }
     void add(int value) { add(&value, sizeof value); }
-    void add(std::size_t value) { add(&value, sizeof value); }
+    // Counts as 64 bits whatever the width of size_t (32 bits in
+    // WebAssembly), so that every platform feeds the same bytes.
+    void add(std::size_t value) {
+        const std::uint64_t wide = value;
+        add(&wide, sizeof wide);
+    }
     void add(glm::vec2 value) {
         add(value.x);
         add(value.y);
