@@ -215,7 +215,24 @@ function sleep(ms) {
   return new Promise(function (resolve) { setTimeout(resolve, ms); });
 }
 
+// For a test file: a server for the folder `root` and one browser, shared by
+// its tests, started before the first and closed after the last. The object
+// returned holds them (`server`, `browser`) once they are up.
+function session(root) {
+  const { after, before } = require('node:test');
+  const shared = {};
+  before(async function () {
+    shared.server = await serve(root);
+    shared.browser = await launch();
+  });
+  after(async function () {
+    await shared.browser.close();
+    shared.server.close();
+  });
+  return shared;
+}
+
 module.exports = {
-  ROOT, CANVAS_WIDTH, CANVAS_HEIGHT, serve, launch, open, frames, waitForFrames,
+  ROOT, CANVAS_WIDTH, CANVAS_HEIGHT, serve, launch, session, open, frames, waitForFrames,
   consoleText, statusText, waitForEnd, canvasPicture, canvasOrigin, decodePng, pixel, count, sleep,
 };

@@ -8,7 +8,7 @@
 
 const assert = require('node:assert/strict');
 const path = require('node:path');
-const { after, before, test } = require('node:test');
+const { test } = require('node:test');
 const web = require('./browser');
 
 const SITES = process.env.SITES || path.join(web.ROOT, 'build-web', 'test-sites');
@@ -18,22 +18,11 @@ const CASES = [
   'CrowdReplay.TenThousandAgentsReplayBitForBit',
 ];
 
-let server;
-let browser;
-
-before(async function () {
-  server = await web.serve(SITES);
-  browser = await web.launch();
-});
-
-after(async function () {
-  await browser.close();
-  server.close();
-});
+const shared = web.session(SITES);
 
 for (const name of CASES) {
   test(name, async function (t) {
-    const page = await web.open(browser, server.origin + '/replays/?filter=' + name);
+    const page = await web.open(shared.browser, shared.server.origin + '/replays/?filter=' + name);
     t.after(() => page.close());
     await page.waitForFunction(() => window.exitStatus !== undefined, { timeout: 300000, polling: 100 });
     const text = await web.consoleText(page);

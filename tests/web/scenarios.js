@@ -12,7 +12,7 @@
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { after, before, test } = require('node:test');
+const { test } = require('node:test');
 const web = require('./browser');
 
 const SITES = process.env.SITES || path.join(web.ROOT, 'build-web', 'test-sites');
@@ -35,24 +35,13 @@ function fatalFrame(message) {
   return new RegExp(escape(FATAL_HEADER) + '\\n0x[0-9a-f]+: ' + escape(message) + '\\n' + escape(PROMPT) + '\\n?$');
 }
 
-let server;
-let browser;
-
-before(async function () {
-  server = await web.serve(SITES);
-  browser = await web.launch();
-});
-
-after(async function () {
-  await browser.close();
-  server.close();
-});
+const shared = web.session(SITES);
 
 // Opens a site and waits for the game to run `frames` frames (rounds that
 // end at once run none); keeps a screenshot of the page when the scenario
 // fails.
 async function play(t, site, frames = 5) {
-  const page = await web.open(browser, server.origin + '/' + site + '/');
+  const page = await web.open(shared.browser, shared.server.origin + '/' + site + '/');
   t.after(async function () {
     if (t.passed === false || process.exitCode) {
       fs.mkdirSync(ARTIFACTS, { recursive: true });
@@ -237,7 +226,7 @@ test('the first frame matches the desktop build\'s', async function (t) {
 test('a browser without WebGL 2 gets a message', async function (t) {
   const plain = await web.launch(['--disable-webgl2']);
   t.after(() => plain.close());
-  const page = await web.open(plain, server.origin + '/site/');
+  const page = await web.open(plain, shared.server.origin + '/site/');
   await page.waitForFunction(() => /WebGL 2/.test(document.getElementById('status').textContent),
                              { timeout: 20000 });
   assert.equal(await web.frames(page), 0);
