@@ -18,7 +18,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-NEWLIB_VERSION=3.3.0-1.3+deb12u1
+source "$root/tools/cross-versions.sh"
 
 if [ $# -lt 4 ]; then
     echo "usage: $0 DEPS CC AR VARIANT[:FLAGS]..." >&2

@@ -55,11 +55,7 @@ fi
 # node does not look for by itself.
 export NODE_PATH=/usr/share/nodejs
 
-# Debian source versions in the main suite; the upstream parts match what the
-# desktop build links (libsdl2-dev, libpng-dev, zlib1g-dev).
-SDL_VERSION=2.26.5+dfsg-1
-PNG_VERSION=1.6.39-2+deb12u5
-ZLIB_VERSION=1:1.2.13.dfsg-1
+source tools/cross-versions.sh
 
 # Runs "$@" once per stamp: the stamp records the version it built.
 built() {
@@ -94,8 +90,8 @@ build_png() {
 }
 
 build_sdl() {
-    built sdl "$SDL_VERSION" && return 0
-    tools/debian-source.sh libsdl2 "$SDL_VERSION" "$deps/src"
+    built sdl "$SDL2_VERSION" && return 0
+    tools/debian-source.sh libsdl2 "$SDL2_VERSION" "$deps/src"
     rm -rf "$deps/build/sdl"
     # No threads: the page runs on the browser's main thread, and pthreads
     # would need cross-origin isolation from the web host.
@@ -104,7 +100,7 @@ build_sdl() {
         -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF
     cmake --build "$deps/build/sdl" -j "$jobs"
     cmake --install "$deps/build/sdl"
-    echo "$SDL_VERSION" > "$deps/sdl.stamp"
+    echo "$SDL2_VERSION" > "$deps/sdl.stamp"
 }
 
 build_zlib

@@ -10,14 +10,12 @@
 # own (the cross compiler must never see /usr/include, where Debian keeps
 # them beside glibc's). zlib is Debian's mingw build (libz-mingw-w64-dev).
 # Each library is stamped with its version once it is installed; a changed
-# version here builds it again.
+# version in tools/cross-versions.sh builds it again.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
 
-SDL2_VERSION=2.26.5+dfsg-1
-PNG_VERSION=1.6.39-2+deb12u5
-GLEW_VERSION=2.2.0-4
+source "$root/tools/cross-versions.sh"
 
 deps=$(mkdir -p "$1" && cd "$1" && pwd)
 src=$deps/src
