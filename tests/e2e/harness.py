@@ -4,16 +4,27 @@ screenshots of the window, console output and exit status.
 
 The game reads keys as levels once per frame, so a key is held (down, a short
 wait, up) rather than tapped.
+
+Every random engine of the game is seeded from the calendar time in whole
+seconds. Each run sees a pinned, frozen calendar (Debian's libfaketime, the
+monotonic clock that paces the frames left real), so its seed is known and
+every shot and every replacement potion of the round draws from the same
+seed: E2E_SEED, or DEFAULT_SEED. A failing case names the seed and the
+command that replays it.
 """
 
+import contextlib
 import ctypes
 import ctypes.util
+import functools
+import glob
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
 import time
+import types
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
@@ -33,6 +44,57 @@ WINDOW_HEIGHT = 768
 FATAL_HEADER = "Fatal error(probably due to a LOLCAT):"
 PROMPT = "\nPress the enter key to quit..."
 PLAYER_CENTRE_Y = 354  # window y of the player's centre: 768 - (384 + 30)
+
+# The seed, as the calendar time in seconds since 1970 that the game reads.
+DEFAULT_SEED = 1234567890
+# Environment variables a replay needs besides the seed, when they are set.
+REPLAY_ENV_NAMES = ["GRAVENFOLD", "E2E_TIMEOUT_SCALE"]
+
+
+def seed():
+    """The pinned calendar time: E2E_SEED, or DEFAULT_SEED."""
+    text = os.environ.get("E2E_SEED", str(DEFAULT_SEED))
+    try:
+        value = int(text)
+    except ValueError:
+        value = -1
+    if not 0 <= value < 1 << 32:
+        raise RuntimeError("E2E_SEED must be a whole number of seconds from 0 to 4294967295, "
+                           "not %r" % text)
+    return value
+
+
+def _faketime_library():
+    # Debian's package faketime installs it under the multiarch folder.
+    found = sorted(glob.glob("/usr/lib/*/faketime/libfaketime.so.1"))
+    if not found:
+        raise RuntimeError("libfaketime is missing: install Debian's package faketime")
+    return found[0]
+
+
+def pinned_time_env(env, seconds):
+    """`env` for a program whose calendar stands still at `seconds`. Only the
+    calendar: the monotonic clock, by which SDL paces the frames, runs on.
+    libfaketime is preloaded ahead of everything, AddressSanitizer's runtime
+    included, which that runtime refuses unless told not to check."""
+    env = dict(env)
+    preload = env.get("LD_PRELOAD")
+    env["LD_PRELOAD"] = _faketime_library() + (":" + preload if preload else "")
+    env["FAKETIME"] = str(seconds)
+    env["FAKETIME_FMT"] = "%s"
+    env["FAKETIME_DONT_FAKE_MONOTONIC"] = "1"
+    asan = env.get("ASAN_OPTIONS")
+    env["ASAN_OPTIONS"] = (asan + ":" if asan else "") + "verify_asan_link_order=0"
+    return env
+
+
+def replay_command(test_id):
+    """The command that plays case `test_id` again with the same seed."""
+    name = test_id[len("__main__."):] if test_id.startswith("__main__.") else test_id
+    script = os.path.relpath(os.path.abspath(sys.argv[0]), ROOT)
+    settings = ["E2E_SEED=%d" % seed()]
+    settings += ["%s=%s" % (key, os.environ[key]) for key in REPLAY_ENV_NAMES if key in os.environ]
+    return "%s python3 %s %s" % (" ".join(settings), script, name)
 
 
 def is_player_blue(r, g, b):
@@ -192,7 +254,39 @@ def _grab(display_name, window, width, height):
 
 class GameTestCase(unittest.TestCase):
     """A test case whose games are finished when it ends, keeping their
-    output and a screenshot when it failed."""
+    output and a screenshot when it failed. A case that fails names its seed
+    and how to replay it."""
+
+    def __init__(self, methodName="runTest"):
+        super().__init__(methodName)
+        method = getattr(self, methodName, None)
+        if method is not None:
+            setattr(self, methodName, self._noting_the_seed(method))
+
+    def _noting_the_seed(self, method):
+        # A bound method, as unittest's loader expects to find on a case.
+        @functools.wraps(method)
+        def noted(case, *args, **kwargs):
+            with case._seed_noted():
+                return method(*args, **kwargs)
+        return types.MethodType(noted, self)
+
+    @contextlib.contextmanager
+    def _seed_noted(self):
+        try:
+            yield
+        except unittest.SkipTest:
+            raise
+        except Exception as error:
+            error.add_note("Seed %d. Replay: %s" % (seed(), replay_command(self.id())))
+            raise
+
+    @contextlib.contextmanager
+    def subTest(self, *args, **kwargs):
+        # A sub-test's failure is recorded where it happens and goes no
+        # further, so it is noted here.
+        with super().subTest(*args, **kwargs), self._seed_noted():
+            yield
 
     def start_game(self, **kwargs):
         game = GameRun(self.id().split(".")[-1], **kwargs)
@@ -232,6 +326,7 @@ class GameRun:
         if level_text is not None:
             self.write("Levels/level1.txt", level_text)
         self.stdin_open = stdin_open
+        self.seed = seed()
         self.display = None
         self.process = None
         self.window = None
@@ -275,6 +370,9 @@ class GameRun:
         env.pop("XAUTHORITY", None)
         return env
 
+    def _game_env(self):
+        return pinned_time_env(self._display_env(), self.seed)
+
     def _launch(self):
         self.display = VirtualDisplay()
         self._out = open(self.path("stdout.txt"), "w+")
@@ -282,7 +380,7 @@ class GameRun:
         # Closed standard input: fatal endings must not wait for Enter.
         stdin = subprocess.PIPE if self.stdin_open else subprocess.DEVNULL
         self.process = subprocess.Popen([self.executable], cwd=self.cwd or self.workdir,
-                                        env=self._display_env(),
+                                        env=self._game_env(),
                                         stdin=stdin,
                                         stdout=self._out, stderr=self._err)
 
@@ -427,7 +525,8 @@ class GameRun:
                 if os.path.exists(self.path(name)):
                     shutil.copy(self.path(name), keep)
             with open(os.path.join(keep, "status.txt"), "w") as f:
-                f.write("exit status: %s\n" % (self.process.poll() if self.process else None))
+                f.write("exit status: %s\nseed: %d\n" %
+                        (self.process.poll() if self.process else None, self.seed))
         self._stop()
         shutil.rmtree(self.workdir, ignore_errors=True)
 
