@@ -97,8 +97,45 @@ def replay_command(test_id):
     return "%s python3 %s %s" % (" ".join(settings), script, name)
 
 
-def is_player_blue(r, g, b):
-    return b > 100 and r < 60 and g < 60
+class Colour:
+    """A test of a pixel: one inclusive range per channel. Callable as a
+    predicate; Screenshot.count counts it a whole row at a time, which keeps
+    polling the picture cheap on a loaded machine."""
+
+    def __init__(self, r=(0, 255), g=(0, 255), b=(0, 255)):
+        self.ranges = (r, g, b)
+        # Per channel, a table that maps a byte to 1 inside the range, else 0.
+        self._tables = [bytes(1 if lo <= value <= hi else 0 for value in range(256))
+                        for lo, hi in self.ranges]
+
+    def __call__(self, r, g, b):
+        return all(lo <= value <= hi for value, (lo, hi) in zip((r, g, b), self.ranges))
+
+    def count_in_row(self, row):
+        """How many of the RGB pixels in `row` (bytes) pass."""
+        passed = -1
+        for channel, table in enumerate(self._tables):
+            passed &= int.from_bytes(row[channel::3].translate(table), "big")
+        return bin(passed).count("1")
+
+
+is_player_blue = Colour(r=(0, 59), g=(0, 59), b=(101, 255))
+
+
+def player_drawn_at_centre(shot):
+    """Whether the player's disc is drawn at the window centre, as its right
+    half shows, for a player standing in one row of tiles (its start, or
+    walking along a row). Potions are drawn over agents and lie wherever the
+    seed puts them, but a potion's sprite stays inside its own floor tile, so
+    only two kinds reach the disc: the potion the player touches (one place
+    for the whole run, where every collected or expired potion is put again,
+    as the calendar stands still), which hides at most 32 x 32 pixels, and
+    potions it does not touch, which lie at least 46 units from its centre
+    and reach no further right than 3 pixels left of it. Uncovered, this half
+    shows about 1,130 pixels of the tint; under the worst-placed touched
+    potion 354."""
+    box = (545, PLAYER_CENTRE_Y - 32, 575, PLAYER_CENTRE_Y + 32)
+    return shot.count(is_player_blue, box) > 250
 
 
 def wait_until(condition, timeout):
@@ -165,6 +202,9 @@ class Screenshot:
         for y in range(max(y0, 0), min(y1, self.height)):
             start = 3 * (y * self.width + max(x0, 0))
             end = 3 * (y * self.width + min(x1, self.width))
+            if isinstance(predicate, Colour):
+                n += predicate.count_in_row(data[start:end])
+                continue
             for i in range(start, end, 3):
                 if predicate(data[i], data[i + 1], data[i + 2]):
                     n += 1

@@ -50,7 +50,7 @@ PREFIX = os.environ["WINEPREFIX"]
 
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 from harness import (FATAL_HEADER, PLAYER_CENTRE_Y, GameTestCase, VirtualDisplay,  # noqa: E402
-                     fatal_frame_pattern, is_player_blue)
+                     fatal_frame_pattern, player_drawn_at_centre)
 import scenarios  # noqa: E402
 sys.path.insert(0, os.path.join(HERE, "..", "install"))
 import install  # noqa: E402
@@ -328,7 +328,7 @@ class FirstFrame(GameTestCase):
             game = self.start_game(executable=executable, level_text=level.read())
         shot = game.start().wait_for_window().screenshot()
         # A drawn frame, not just the cleared window: the player in the middle.
-        self.assertTrue(is_player_blue(*shot.at(542, PLAYER_CENTRE_Y)), shot.at(542, PLAYER_CENTRE_Y))
+        self.assertTrue(player_drawn_at_centre(shot), "the player is not drawn at the centre")
         game.hold(["Escape"], 0.3)
         self.assertEqual(game.wait(), 0, game.output())
         return shot
