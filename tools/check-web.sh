@@ -12,7 +12,7 @@ source tools/packages.sh
 ensure_packages "${WEB_PACKAGES[@]}" "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 ensure_npm
 
-tools/build-web.sh --replays
+tools/build-web.sh --tests
 out=build-web
 sites=$out/test-sites
 fixtures=$out/test-data

@@ -10,6 +10,7 @@
 #include "support/GameInspector.h"
 
 #include <GL/glew.h>
+#include <SDL2/SDL.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -112,7 +113,7 @@ void runRules(GameInspector& game) {
     game.camera().update();
 }
 
-// The frame just shown, as a binary PPM (top row first).
+// The frame drawn in the back buffer, as a binary PPM (top row first).
 void recordFrame(const std::string& directory, long frame) {
     std::vector<unsigned char> pixels(static_cast<std::size_t>(WINDOW_WIDTH * WINDOW_HEIGHT * 3));
     glReadBuffer(GL_BACK);
@@ -132,7 +133,26 @@ void recordFrame(const std::string& directory, long frame) {
     }
     std::fclose(file);
 }
+
+// A frame to record is read from the back buffer as the game swaps it in,
+// just before the swap: what the back buffer holds after one is undefined.
+// The playtester's link routes the game's SDL_GL_SwapWindow through here
+// (-Wl,--wrap), so the game's code stays as it is.
+const std::string* recordInto = nullptr;
+long recordNumber = 0;
 } // namespace
+
+extern "C" {
+void __real_SDL_GL_SwapWindow(SDL_Window* window);
+
+void __wrap_SDL_GL_SwapWindow(SDL_Window* window) {
+    if (recordInto != nullptr) {
+        recordFrame(*recordInto, recordNumber);
+        recordInto = nullptr;
+    }
+    __real_SDL_GL_SwapWindow(window);
+}
+}
 
 // The game reads Levels/level1.txt from its working directory. Another level
 // is played from a scratch directory holding a copy of it and links to the
@@ -319,11 +339,12 @@ void Playtester::playInChild(std::uint32_t seed, SharedRecord* record) const {
         }
         if (options.watch) {
             limiter.begin();
-            inspector.runFrame();
             if (!options.recordDirectory.empty() && frame >= recordFrom && frame < recordTo &&
                 (frame - recordFrom) % options.recordEvery == 0) {
-                recordFrame(options.recordDirectory, frame);
+                recordInto = &options.recordDirectory;
+                recordNumber = frame;
             }
+            inspector.runFrame();
             limiter.end();
             if (!options.recordDirectory.empty() && frame >= recordTo) {
                 break; // the clip is complete

@@ -366,14 +366,54 @@ class Replays(unittest.TestCase):
 
 
 class Uninstall(unittest.TestCase):
-    """Runs last: the silent uninstall removes what the installer put there."""
+    """Runs last: the silent uninstall removes what the installer put there,
+    and nothing a player added."""
 
-    def test_silent_uninstall(self):
+    def test_silent_uninstall_keeps_a_players_level(self):
+        own_level = os.path.join(INSTALL_DIR, "Levels", "my_town.txt")
+        with open(own_level, "w") as out:
+            out.write("Humans: 3\nBBBB\nB@.B\nB..B\nBBBB\n")
         result = wine(os.path.join(INSTALL_DIR, "uninstall.exe"), "/S")
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-        self.assertFalse(os.path.exists(INSTALL_DIR), files_under(INSTALL_DIR))
+        self.assertEqual(files_under(INSTALL_DIR), {os.path.join("Levels", "my_town.txt")})
         self.assertFalse(os.path.exists(SHORTCUT))
         self.assertNotEqual(wine("reg", "query", UNINSTALL_KEY).returncode, 0)
+        shutil.rmtree(INSTALL_DIR)
+
+    def test_installer_never_starts_the_game(self):
+        # The finish page's "Run" would start it with the installer's
+        # administrator rights.
+        with open(os.path.join(BUILD, "windows", "gravenfold.nsi")) as script:
+            self.assertNotIn("MUI_FINISHPAGE_RUN", script.read())
+
+
+class ChosenFolder(unittest.TestCase):
+    """Installed with /D= into a folder that already held files, some in
+    folders of the same names as the game's: the uninstaller takes away the
+    game and leaves everything that was there before."""
+
+    def test_uninstall_leaves_what_was_there(self):
+        folder = os.path.join(PREFIX, "drive_c", "Games", "Shared")
+        shutil.rmtree(folder, ignore_errors=True)
+        before = {"notes.txt": "mine", os.path.join("Levels", "theirs.txt"): "a level",
+                  os.path.join("Textures", "extra", "x.png"): "not a png"}
+        for path, text in before.items():
+            os.makedirs(os.path.dirname(os.path.join(folder, path)), exist_ok=True)
+            with open(os.path.join(folder, path), "w") as out:
+                out.write(text)
+        self.addCleanup(shutil.rmtree, folder, True)
+        installed = wine(os.path.join(OUT, package_name() + "-setup.exe"), "/S",
+                         "/D=C:\\Games\\Shared")
+        self.assertEqual(installed.returncode, 0, installed.stdout + installed.stderr)
+        game_files = {"gravenfold.exe", "uninstall.exe", "README.txt", "LICENSE.txt"} | data_files()
+        self.assertEqual(files_under(folder), game_files | set(before))
+
+        removed = wine(os.path.join(folder, "uninstall.exe"), "/S")
+        self.assertEqual(removed.returncode, 0, removed.stdout + removed.stderr)
+        self.assertEqual(files_under(folder), set(before))
+        for path, text in before.items():
+            with open(os.path.join(folder, path)) as kept:
+                self.assertEqual(kept.read(), text, path)
 
 
 def suite(names):
@@ -390,6 +430,7 @@ def suite(names):
         loader.loadTestsFromTestCase(FirstFrame),
         loader.loadTestsFromTestCase(Replays),
         loader.loadTestsFromTestCase(Uninstall),
+        loader.loadTestsFromTestCase(ChosenFolder),
     ])
 
 
