@@ -28,6 +28,10 @@ for fixture in victory:tests/e2e/levels/no_zombies.txt defeat:tests/e2e/levels/z
     tools/build-web.sh --data-dir "$fixtures/$name" --site-dir "$sites/$name" > /dev/null
 done
 
+# A site whose WebAssembly file is missing.
+cp -r "$out/site" "$sites/no-wasm"
+rm "$sites/no-wasm/gravenfold.wasm"
+
 mkdir -p "$sites/replays"
 cp "$out"/code/gravenfold_replays.{js,wasm,data} "$sites/replays/"
 cp tests/web/replays.html "$sites/replays/index.html"

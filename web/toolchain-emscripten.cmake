@@ -9,4 +9,6 @@ include(/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
 
 set(GRAVENFOLD_CROSS_DEPS "" CACHE PATH "Where tools/build-cross-deps.sh put SDL2, libpng, zlib and glm")
 file(GLOB _gravenfold_dep_prefixes LIST_DIRECTORIES true "${GRAVENFOLD_CROSS_DEPS}/*/prefix")
-list(APPEND CMAKE_FIND_ROOT_PATH ${_gravenfold_dep_prefixes})
+# Searched before Emscripten's own sysroot, whose SDL2 package would pull in
+# Emscripten's SDL port (which downloads its sources).
+list(PREPEND CMAKE_FIND_ROOT_PATH ${_gravenfold_dep_prefixes})
