@@ -66,11 +66,18 @@ void ControllerAdapter::update(Uint32 nowMs, glm::ivec2 windowSize, Uint32 windo
         backHeld = false;
     }
 
+    // While the right stick is pushed it owns the pointer: a real mouse
+    // moved meanwhile (SDL's mouse state counts only real motion) is
+    // overruled in the next frame. At rest, the pointer is the mouse's.
+    glm::ivec2 mouse(0);
+    SDL_GetMouseState(&mouse.x, &mouse.y);
+    const bool mouseMoved = mouse != mouseSeen;
+    mouseSeen = mouse;
     // The pointer first, so that a shot fired in the same frame goes there.
     if (wants.aimStrength > 0.0f) {
         const float reach = AIM_REACH * static_cast<float>(std::min(windowSize.x, windowSize.y));
         const glm::vec2 at = glm::vec2(aimAnchor(windowSize)) + wants.aim * reach;
-        placePointer(glm::ivec2(std::lround(at.x), std::lround(at.y)), windowId);
+        placePointer(glm::ivec2(std::lround(at.x), std::lround(at.y)), mouseMoved, windowId);
     }
     for (int control = 0; control < CONTROL_COUNT; ++control) {
         if (wants.held[control] != held[control]) {
@@ -184,8 +191,8 @@ void ControllerAdapter::press(Control control, bool down, Uint32 windowId) {
     SDL_PushEvent(&event);
 }
 
-void ControllerAdapter::placePointer(glm::ivec2 at, Uint32 windowId) {
-    if (pointerPlaced && at == pointer) {
+void ControllerAdapter::placePointer(glm::ivec2 at, bool overruled, Uint32 windowId) {
+    if (pointerPlaced && at == pointer && !overruled) {
         return;
     }
     SDL_Event event{};

@@ -17,7 +17,7 @@ namespace Vantor {
 // - Left stick (radial dead zone) and d-pad: w a s d, in eight directions.
 // - Right stick: the pointer, placed at a fixed distance from where the
 //   player is drawn, in the stick's direction; it stays where it is while
-//   the stick rests.
+//   the stick rests, and the mouse moves it as ever.
 // - Right trigger past half way, or right shoulder: left mouse button.
 // - A B X Y: 1 2 3 4. Left shoulder held with d-pad up or down: q or e.
 // - Back held for BACK_HOLD_MS: Escape.
@@ -95,7 +95,9 @@ private:
     void refreshPads();
     Wants read() const;
     void press(Control control, bool down, Uint32 windowId);
-    void placePointer(glm::ivec2 at, Uint32 windowId);
+    // Pushes a motion to `at` unless the pointer is there already and no
+    // real mouse motion has overruled it since.
+    void placePointer(glm::ivec2 at, bool overruled, Uint32 windowId);
 
     std::vector<Pad> pads;
     bool held[CONTROL_COUNT] = {};
@@ -103,6 +105,7 @@ private:
     Uint32 backSince = 0;
     bool pointerPlaced = false;
     glm::ivec2 pointer{0};
+    glm::ivec2 mouseSeen{0}; // the real mouse's position at the last update
     glm::ivec2 aimOffset{30, -30};
 };
 
