@@ -325,13 +325,13 @@ class Scenarios(GameTestCase):
         self.assertEqual(game.wait(), 0, game.output())
 
     def test_controller_lets_go_only_of_its_own_keys(self):
-        # d held on the keyboard, the stick pushed right and let go: the
-        # keyboard's d still walks.
+        # The stick walks right, d is pressed on the keyboard too, and the
+        # stick is let go: the keyboard's d still walks, until it is let go.
         game = self.start_with_controller()
+        game.pad("axis 0 leftx 32767")
+        self.assertIsNotNone(self.wait_for_walk(game, game.screenshot()), "the stick did not walk")
         game.xdotool("keydown", "d")
         try:
-            self.assertIsNotNone(self.wait_for_walk(game, game.screenshot()))
-            game.pad("axis 0 leftx 32767")
             time.sleep(0.2 * TIMEOUT_SCALE)
             game.pad("axis 0 leftx 0")
             time.sleep(0.2 * TIMEOUT_SCALE)
@@ -339,7 +339,7 @@ class Scenarios(GameTestCase):
         finally:
             game.xdotool("keyup", "d")
         time.sleep(0.2 * TIMEOUT_SCALE)
-        self.assertTrue(self.still_for_a_while(game))
+        self.assertTrue(self.still_for_a_while(game), "the player walked on with nothing held")
 
     # --- start-up failures ---
 

@@ -15,32 +15,40 @@ ControllerScript* script = nullptr; // lives until the process ends
 } // namespace
 
 ControllerScript::ControllerScript(const std::string& path) : path(path) {
-    // Binary: the test writes plain line ends on every platform.
-    file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
+    if (!readMore()) {
         refuse(path, "cannot open the script");
     }
 }
 
-ControllerScript::~ControllerScript() {
+// Opened afresh each time: some C libraries (Windows') never read past an
+// end of file they have met once, though the file has grown since.
+bool ControllerScript::readMore() {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return false;
+    }
+    if (std::fseek(file, offset, SEEK_SET) == 0) {
+        char buffer[4096];
+        std::size_t got = 0;
+        while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+            unread.append(buffer, got);
+            offset += static_cast<long>(got);
+        }
+    }
     std::fclose(file);
+    return true;
 }
 
 void ControllerScript::apply() {
-    // The test keeps appending: past the end now, there may be more later.
-    std::clearerr(file);
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, file) != nullptr) {
-        partial += buffer;
-        if (partial.empty() || partial.back() != '\n') {
-            continue; // the rest of the line is still to come
+    readMore();
+    // Whole lines only: the end of one still being written waits.
+    std::size_t end = 0;
+    while ((end = unread.find('\n')) != std::string::npos) {
+        std::string line = unread.substr(0, end);
+        unread.erase(0, end + 1);
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
         }
-        partial.pop_back();
-        if (!partial.empty() && partial.back() == '\r') {
-            partial.pop_back();
-        }
-        const std::string line = partial;
-        partial.clear();
         if (!line.empty()) {
             run(line);
         }

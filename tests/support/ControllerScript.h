@@ -27,19 +27,17 @@ public:
     static constexpr int SLOTS = 4;
 
     explicit ControllerScript(const std::string& path);
-    ~ControllerScript();
-    ControllerScript(const ControllerScript&) = delete;
-    ControllerScript& operator=(const ControllerScript&) = delete;
 
     void apply();
 
 private:
+    bool readMore();
     void run(const std::string& line);
     VirtualController& slot(int n, const std::string& line);
 
     std::string path;
-    std::FILE* file = nullptr;
-    std::string partial; // the start of a line still being written
+    long offset = 0;    // bytes of the file read so far
+    std::string unread; // read, not yet run: the start of a line still being written
     std::unique_ptr<VirtualController> pads[SLOTS];
 };
 
