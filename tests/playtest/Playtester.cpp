@@ -1,10 +1,12 @@
 #include "playtest/Playtester.h"
 
+#include "engine/ControllerAdapter.h"
 #include "engine/FrameLimiter.h"
 #include "game/Game.h"
 #include "game/TimeSeed.h"
 #include "playtest/Person.h"
 #include "playtest/PersonLimits.h"
+#include "playtest/Thumbs.h"
 #include "playtest/TownMap.h"
 #include "support/GLContext.h"
 #include "support/GameInspector.h"
@@ -202,6 +204,11 @@ const char* outcomeName(Outcome outcome) {
     return "timeout";
 }
 
+InputKind inputFromName(const std::string& name, bool& ok) {
+    ok = name == "keyboard" || name == "controller";
+    return name == "controller" ? InputKind::Controller : InputKind::Keyboard;
+}
+
 Playtester::Playtester(PlaytestOptions options)
     : options(std::move(options)), stage(stageLevel(this->options.level)) {}
 
@@ -321,21 +328,49 @@ void Playtester::playInChild(std::uint32_t seed, SharedRecord* record) const {
     std::atexit(writeRecord);
 
     const TownMap town(inspector.level().getRows());
-    Person person(town, seed, options.person);
+    long frame = 0;
+    if (options.input == InputKind::Controller) {
+        // Hidden, or on a display without a window manager, the round's
+        // window never has the keyboard, without which SDL drops controller
+        // input.
+        testsupport::readControllersInBackground();
+        Thumbs thumbs(town, seed, options.person);
+        frame = playFrames(thumbs, town, inspector, seed, record);
+    } else {
+        Person person(town, seed, options.person);
+        frame = playFrames(person, town, inspector, seed, record);
+    }
+    record->frames = frame;
+    record->timedOut = 1;
+    std::fflush(stdout);
+    std::cout << std::flush;
+    std::exit(0);
+}
+
+// The round's frames with a person's hands (Person or Thumbs); returns the
+// frames played unless the round ends the process first.
+template <typename Hands>
+long Playtester::playFrames(Hands& hands, const TownMap& town, GameInspector& inspector,
+                            std::uint32_t seed, SharedRecord* record) const {
     Strategy strategy(options.strategy, town);
     Vantor::FrameLimiter limiter;
     limiter.setCap(static_cast<float>(FRAMES_PER_SECOND));
     const long recordFrom = static_cast<long>(options.recordFromSeconds) * FRAMES_PER_SECOND;
     const long recordTo = recordFrom + static_cast<long>(options.recordSeconds) * FRAMES_PER_SECOND;
+    // A round played unseen shows no frame, so the window's controller
+    // adapter never runs: this one stands in for it at each frame's end, on
+    // the game's clock, for the window the game would have.
+    Vantor::ControllerAdapter adapter;
+    const bool adapterStandsIn = options.input == InputKind::Controller && !options.watch;
 
     long frame = 0;
     for (; frame < ROUND_FRAME_LIMIT; ++frame) {
         // The calendar moves on with the round: one second every 144 frames.
         pinTimeSeed(seed + static_cast<std::uint32_t>(frame / FRAMES_PER_SECOND));
         record->frames = frame;
-        if (const Snapshot* seen = person.recall(frame)) {
-            const glm::vec2 me = person.reckonCentre(*seen, frame);
-            person.act(strategy.decide(*seen, me, frame), me, frame);
+        if (const Snapshot* seen = hands.recall(frame)) {
+            const glm::vec2 me = hands.reckonCentre(*seen, frame);
+            hands.act(strategy.decide(*seen, me, frame), me, frame);
         }
         if (options.watch) {
             limiter.begin();
@@ -351,12 +386,12 @@ void Playtester::playInChild(std::uint32_t seed, SharedRecord* record) const {
             }
         } else {
             runRules(inspector);
+            if (adapterStandsIn) {
+                adapter.update(static_cast<Uint32>(frame * 1000 / FRAMES_PER_SECOND),
+                               glm::ivec2(WINDOW_WIDTH, WINDOW_HEIGHT), 0);
+            }
         }
-        person.see(inspector, frame);
+        hands.see(inspector, frame);
     }
-    record->frames = frame;
-    record->timedOut = 1;
-    std::fflush(stdout);
-    std::cout << std::flush;
-    std::exit(0);
+    return frame;
 }

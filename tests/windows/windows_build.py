@@ -1,9 +1,10 @@
 """The Windows build as a Windows user gets it, run under Wine on virtual X
 servers: the .exe's imports, icon and version; the portable zip, and the
-end-to-end scenarios played with its gravenfold.exe; the installer run
-silently, the installed game started as its Start-menu shortcut starts it;
-its first frame against the Linux build's; the rules' replays; and the
-silent uninstall.
+end-to-end scenarios played with its gravenfold.exe (the controller ones
+with gravenfold-controller.exe, the same game with virtual controllers);
+the installer run silently, the installed game started as its Start-menu
+shortcut starts it; its first frame against the Linux build's; the rules'
+replays; and the silent uninstall.
 
 Run after tools/build-windows.sh (tools/check-windows.sh does both):
     python3 tests/windows/windows_build.py
@@ -28,6 +29,10 @@ SCRATCH = os.path.join(OUT, "wine-check")
 LINUX_EXECUTABLE = os.environ.get("GRAVENFOLD_LINUX", os.path.join(ROOT, "build", "gravenfold"))
 # The portable copy's gravenfold.exe, as the e2e scenarios start it.
 ZIP_LAUNCHER = os.path.join(SCRATCH, "zip-gravenfold")
+# The controller scenarios' game: SDL is linked into the .exe, so their shim
+# cannot be preloaded as on Linux; gravenfold-controller.exe is the same game
+# with the shim linked in (windows/tests/ControllerWrap.cpp). Not shipped.
+CONTROLLER_LAUNCHER = os.path.join(SCRATCH, "controller-gravenfold")
 
 # Wine keeps its Windows in a prefix of ours, made once (wineboot takes a
 # while) and reused. Its HOME is ours too, so that it links no folder of the
@@ -42,6 +47,7 @@ os.environ.update({
     "WINEDLLOVERRIDES": "mscoree,mshtml=;winemenubuilder.exe,winealsa.drv,winepulse.drv=d",
     "HOME": os.path.join(OUT, "wine-home"),
     "GRAVENFOLD": ZIP_LAUNCHER,
+    "GRAVENFOLD_WITH_CONTROLLER": CONTROLLER_LAUNCHER,
     "E2E_ARTIFACTS": os.path.join(OUT, "e2e-artifacts"),
 })
 # A program under Wine starts and ends a few times slower than on Linux.
@@ -181,6 +187,7 @@ def prepare():
     zip_exe = os.path.join(SCRATCH, "zip", package_name(), "gravenfold.exe")
     os.chmod(zip_exe, 0o755)
     launcher(ZIP_LAUNCHER, zip_exe)
+    launcher(CONTROLLER_LAUNCHER, os.path.join(BUILD, "tests", "gravenfold-controller.exe"))
 
     ensure_prefix()
     # What an interrupted run left behind would hide what this one does.
