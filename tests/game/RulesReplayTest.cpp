@@ -14,7 +14,7 @@
 
 #include "GameTestSupport.h"
 #include "ScratchWorld.h"
-#include "support/Digest.h"
+#include "support/WorldDigest.h"
 #include "support/GLContext.h"
 #include "support/GameInspector.h"
 #include "support/HordeTown.h"
@@ -48,63 +48,6 @@ const glm::vec2 OUT_OF_REACH(-100000.0f, -100000.0f);
 glm::vec2 direction(float radians) {
     const CosSin turn = computeCosSin(radians);
     return glm::vec2(turn.cosine, turn.sine);
-}
-
-// Feeds the values the rules touch to the digest, field by field, so that
-// padding never enters it.
-class WorldDigest : public testsupport::Digest {
-public:
-    using Digest::add;
-    void add(float value) { add(&value, sizeof value); }
-    void add(int value) { add(&value, sizeof value); }
-    // Counts as 64 bits whatever the width of size_t (32 bits in
-    // WebAssembly), so that every platform feeds the same bytes.
-    void add(std::size_t value) {
-        const std::uint64_t wide = value;
-        add(&wide, sizeof wide);
-    }
-    void add(glm::vec2 value) {
-        add(value.x);
-        add(value.y);
-    }
-    void add(Color value) { add(&value, sizeof value); }
-};
-
-// Everything the rules touch, after one frame.
-void addWorld(WorldDigest& digest, GameInspector& world) {
-    digest.add(world.humans().size());
-    for (const Human* human : world.humans()) {
-        digest.add(human->getPosition());
-        digest.add(human->getDirection());
-        digest.add(human->getHealth());
-        digest.add(human->getSpeed());
-    }
-    digest.add(world.zombies().size());
-    for (const Zombie* zombie : world.zombies()) {
-        digest.add(zombie->getPosition());
-        digest.add(zombie->getHealth());
-    }
-    digest.add(world.bullets().size());
-    for (const Bullet& bullet : world.bullets()) {
-        digest.add(bullet.getPosition());
-        digest.add(bullet.getDirection());
-        digest.add(bullet.getDamage());
-    }
-    for (const Potion& potion : world.potions()) {
-        digest.add(potion.getPosition());
-        digest.add(static_cast<int>(potion.getKind()));
-        digest.add(potion.getTicksLeft());
-        digest.add(potion.getColor());
-    }
-    digest.add(world.humansKilled());
-    digest.add(world.zombiesKilled());
-    digest.add(world.humansInfected());
-    const Player* player = world.player();
-    digest.add(player->getSelectedGun());
-    for (int i = 0; i < 4; ++i) {
-        digest.add(player->getGun(i)->getShotInterval());
-        digest.add(player->getGun(i)->getProjectileDamage());
-    }
 }
 
 class RulesReplay : public ::testing::Test {
@@ -204,7 +147,7 @@ protected:
 } // namespace
 
 TEST_F(RulesReplay, CrowdOnTheDefaultLevelReplaysBitForBit) {
-    WorldDigest digest;
+    testsupport::WorldDigest digest;
     const Player* player = world.player();
     const float initialSpeed = player->getSpeed();
     const int initialInterval = player->getGun(2)->getShotInterval();
@@ -212,7 +155,7 @@ TEST_F(RulesReplay, CrowdOnTheDefaultLevelReplaysBitForBit) {
     bool boosted = false;
     for (int frame = 0; frame < FRAMES; ++frame) {
         runRules(frame);
-        addWorld(digest, world);
+        testsupport::addWorld(digest, world);
         boosted = boosted || player->getSpeed() != initialSpeed ||
                   player->getGun(2)->getShotInterval() != initialInterval ||
                   player->getGun(2)->getProjectileDamage() != initialDamage;
@@ -289,13 +232,13 @@ protected:
     }
 
     std::uint64_t replay(int frames, int bulletsPerFrame) {
-        WorldDigest digest;
+        testsupport::WorldDigest digest;
         for (int frame = 0; frame < frames; ++frame) {
             addBullets(bulletsPerFrame);
             world.stepAgents();
             world.stepBullets();
             world.stepPotions();
-            addWorld(digest, world);
+            testsupport::addWorld(digest, world);
         }
         return digest.value();
     }

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# The same rounds everywhere, run by ./check after the Windows and browser
+# checks: the determinism check's rounds (tests/determinism/) on the default
+# town, 3,000 frames each of scripted input, for seeds 1 to 24 (or
+# --seeds FIRST-LAST), played by the Linux build, the WebAssembly build in
+# headless chromium and the Windows build under Wine; every world digest must
+# be the same on all three.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source tools/packages.sh
+
+seeds=1-24
+while [ $# -gt 0 ]; do
+    case $1 in
+    --seeds) seeds=$2; shift 2 ;;
+    *) echo "usage: $0 [--seeds FIRST-LAST]" >&2; exit 2 ;;
+    esac
+done
+
+if [ ! -f build/CMakeCache.txt ]; then
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+fi
+cmake --build build -j "$(nproc)" --target gravenfold_rounds
+tools/build-windows.sh > /dev/null
+tools/build-web.sh --tests > /dev/null
+site=build-web/test-sites/rounds
+rm -rf "$site"
+mkdir -p "$site"
+cp build-web/code/gravenfold_rounds.{js,wasm,data} "$site/"
+cp tests/web/rounds.html "$site/index.html"
+tools/install-web-driver.sh
+NODE_PATH=$PWD/build-web/node/node_modules python3 tests/determinism/compare.py --seeds "$seeds"
