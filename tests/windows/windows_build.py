@@ -80,10 +80,10 @@ REPLAYS = ["RulesReplay.CrowdOnTheDefaultLevelReplaysBitForBit",
            "CrowdReplay.ThreeThousandAgentsReplayBitForBit",
            "CrowdReplay.TenThousandAgentsReplayBitForBit"]
 
-# The first frame under Wine may differ from Linux's in a few pixels: a
-# potion may lie on the player's tile (its place is random, about one run in
-# fifty), and Wine's GL path may round a colour differently. Channels within
-# PIXEL_TOLERANCE are equal; up to FRAME_TOLERANCE of the pixels may differ.
+# Both first frames are drawn with the same pinned calendar, so their potions
+# lie alike (here the two frames are identical), but Wine's GL path may round
+# a colour differently. Channels within PIXEL_TOLERANCE are equal; up to
+# FRAME_TOLERANCE of the pixels may differ.
 PIXEL_TOLERANCE = 8
 FRAME_TOLERANCE = 0.005
 
