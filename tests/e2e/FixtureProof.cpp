@@ -26,9 +26,10 @@
 // root, on a display (a hidden window holds the GL context the level needs).
 //
 // Prints, per latency, one line per distinct ending with how many seeds gave
-// it and the first of them, and how near a zombie came to the player (the
-// distance between centres; they touch at 60); a round ending otherwise (a
-// crash) fails the run.
+// it and the first of them, and how near a zombie in the player's row came
+// to it once the walk was done (between centres; they touch at 60); a round
+// ending otherwise (a crash) fails the run. PROOF_TRACE=N prints where
+// everyone stands every N frames.
 #include "game/Game.h"
 #include "game/TimeSeed.h"
 #include "support/GLContext.h"
@@ -231,9 +232,9 @@ void holdKeys(const std::string& keys, bool down) {
                 std::floor(zombie->getCentre().y / TILE_SIZE) != playerRow) {
                 continue;
             }
-            record->nearestZombie = std::min(
-                record->nearestZombie,
-                glm::length(zombie->getCentre() - world.player()->getCentre()));
+            record->nearestZombie =
+                std::min(record->nearestZombie,
+                         glm::length(zombie->getCentre() - world.player()->getCentre()));
         }
     }
     record->frames = options.frames;
