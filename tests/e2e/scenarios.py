@@ -252,10 +252,26 @@ class Scenarios(GameTestCase):
         game = self.start_game(level="quiet.txt").start().wait_for_window()
         normal = game.screenshot().count(is_red_brick)
         self.assertGreater(normal, 10000)
-        closer = self.hold_until(game, "q", lambda shot: shot.count(is_red_brick) > normal * 1.3)
+        closer = self.tap_until(game, "q", lambda shot: shot.count(is_red_brick) > normal * 1.3)
         self.assertIsNotNone(closer, "Q did not make the tiles larger")
-        farther = self.hold_until(game, "e", lambda shot: shot.count(is_red_brick) < normal * 0.7)
+        farther = self.tap_until(game, "e", lambda shot: shot.count(is_red_brick) < normal * 0.7)
         self.assertIsNotNone(farther, "E did not make the tiles smaller")
+
+    @staticmethod
+    def tap_until(game, key, seen, timeout=20):
+        """Holds `key` for short spells until a screenshot taken between them
+        satisfies `seen`, and returns that screenshot, or None after `timeout`
+        seconds. The zoom moves only while its key is held, 0.01 a frame (up
+        to 0.22 a spell at the frame cap), so a slow screenshot cannot let it
+        run through the range the check wants (held on, E takes it past zero,
+        where the picture turns over and grows again)."""
+
+        def tapped():
+            game.xdotool("keydown", key, "sleep", 0.15, "keyup", key)
+            shot = game.screenshot()
+            return shot if seen(shot) else None
+
+        return wait_until(tapped, timeout)
 
     def test_unexpected_tile_is_reported_and_play_goes_on(self):
         game = self.start_game(level="unexpected_tile.txt").start().wait_for_window()
