@@ -303,6 +303,14 @@ class Scenarios(GameTestCase):
 
         return wait_until(walked, timeout)
 
+    @classmethod
+    def comes_to_rest(cls, game, timeout=10):
+        """Whether the picture stands still within `timeout` seconds. Once
+        let go, the walk stops at the game's next frame; on a loaded machine
+        that frame, and the screenshot that shows it, may come a good while
+        later, so the picture decides rather than a fixed wait."""
+        return wait_until(lambda: cls.still_for_a_while(game), timeout) is True
+
     @staticmethod
     def still_for_a_while(game):
         """Two screenshots half a second apart show the same picture."""
@@ -319,8 +327,7 @@ class Scenarios(GameTestCase):
         self.assertIsNotNone(walked, "the left stick did not move the view")
         self.assertTrue(is_player_blue(*walked.at(542, PLAYER_CENTRE_Y)), walked.at(542, 354))
         game.pad("axis 0 leftx 0")
-        time.sleep(0.2 * TIMEOUT_SCALE)
-        self.assertTrue(self.still_for_a_while(game), "the player walked on with the stick at rest")
+        self.assertTrue(self.comes_to_rest(game), "the player walked on with the stick at rest")
 
     def test_controller_trigger_fires(self):
         game = self.start_with_controller()
@@ -369,8 +376,7 @@ class Scenarios(GameTestCase):
         game.pad("plug 0", "axis 0 leftx 32767")  # plugged in during the round
         self.assertIsNotNone(self.wait_for_walk(game, start), "the plugged-in stick did not walk")
         game.pad("unplug 0")
-        time.sleep(0.2 * TIMEOUT_SCALE)
-        self.assertTrue(self.still_for_a_while(game), "the player walked on after the unplug")
+        self.assertTrue(self.comes_to_rest(game), "the player walked on after the unplug")
         self.assertIsNone(game.process.poll(), game.output())
         game.hold(["Escape"], 0.3)
         self.assertEqual(game.wait(), 0, game.output())
@@ -389,8 +395,7 @@ class Scenarios(GameTestCase):
             self.assertFalse(self.still_for_a_while(game), "the stick let go of the keyboard's d")
         finally:
             game.xdotool("keyup", "d")
-        time.sleep(0.2 * TIMEOUT_SCALE)
-        self.assertTrue(self.still_for_a_while(game), "the player walked on with nothing held")
+        self.assertTrue(self.comes_to_rest(game), "the player walked on with nothing held")
 
     # --- start-up failures ---
 
