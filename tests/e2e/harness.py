@@ -4,16 +4,27 @@ screenshots of the window, console output and exit status.
 
 The game reads keys as levels once per frame, so a key is held (down, a short
 wait, up) rather than tapped.
+
+Every random engine of the game is seeded from the calendar time in whole
+seconds. Each run sees a pinned, frozen calendar (Debian's libfaketime, the
+monotonic clock that paces the frames left real), so its seed is known and
+every shot and every replacement potion of the round draws from the same
+seed: E2E_SEED, or DEFAULT_SEED. A failing case names the seed and the
+command that replays it.
 """
 
+import contextlib
 import ctypes
 import ctypes.util
+import functools
+import glob
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
 import time
+import types
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
@@ -44,9 +55,98 @@ FATAL_HEADER = "Fatal error(probably due to a LOLCAT):"
 PROMPT = "\nPress the enter key to quit..."
 PLAYER_CENTRE_Y = 354  # window y of the player's centre: 768 - (384 + 30)
 
+# The seed, as the calendar time in seconds since 1970 that the game reads.
+DEFAULT_SEED = 1234567890
+# Environment variables a replay needs besides the seed, when they are set.
+REPLAY_ENV_NAMES = ["GRAVENFOLD", "E2E_TIMEOUT_SCALE"]
 
-def is_player_blue(r, g, b):
-    return b > 100 and r < 60 and g < 60
+
+def seed():
+    """The pinned calendar time: E2E_SEED, or DEFAULT_SEED."""
+    text = os.environ.get("E2E_SEED", str(DEFAULT_SEED))
+    try:
+        value = int(text)
+    except ValueError:
+        value = -1
+    if not 0 <= value < 1 << 32:
+        raise RuntimeError("E2E_SEED must be a whole number of seconds from 0 to 4294967295, "
+                           "not %r" % text)
+    return value
+
+
+def _faketime_library():
+    # Debian's package faketime installs it under the multiarch folder.
+    found = sorted(glob.glob("/usr/lib/*/faketime/libfaketime.so.1"))
+    if not found:
+        raise RuntimeError("libfaketime is missing: install Debian's package faketime")
+    return found[0]
+
+
+def pinned_time_env(env, seconds):
+    """`env` for a program whose calendar stands still at `seconds`. Only the
+    calendar: the monotonic clock, by which SDL paces the frames, runs on.
+    libfaketime is preloaded ahead of everything, AddressSanitizer's runtime
+    included, which that runtime refuses unless told not to check."""
+    env = dict(env)
+    preload = env.get("LD_PRELOAD")
+    env["LD_PRELOAD"] = _faketime_library() + (":" + preload if preload else "")
+    env["FAKETIME"] = str(seconds)
+    env["FAKETIME_FMT"] = "%s"
+    env["FAKETIME_DONT_FAKE_MONOTONIC"] = "1"
+    asan = env.get("ASAN_OPTIONS", "")
+    if "verify_asan_link_order=0" not in asan:
+        env["ASAN_OPTIONS"] = ":".join(filter(None, [asan, "verify_asan_link_order=0"]))
+    return env
+
+
+def replay_command(test_id):
+    """The command that plays case `test_id` again with the same seed."""
+    name = test_id[len("__main__."):] if test_id.startswith("__main__.") else test_id
+    script = os.path.relpath(os.path.abspath(sys.argv[0]), ROOT)
+    settings = ["E2E_SEED=%d" % seed()]
+    settings += ["%s=%s" % (key, os.environ[key]) for key in REPLAY_ENV_NAMES if key in os.environ]
+    return "%s python3 %s %s" % (" ".join(settings), script, name)
+
+
+class Colour:
+    """A test of a pixel: one inclusive range per channel. Callable as a
+    predicate; Screenshot.count counts it a whole row at a time, which keeps
+    polling the picture cheap on a loaded machine."""
+
+    def __init__(self, r=(0, 255), g=(0, 255), b=(0, 255)):
+        self.ranges = (r, g, b)
+        # Per channel, a table that maps a byte to 1 inside the range, else 0.
+        self._tables = [bytes(1 if lo <= value <= hi else 0 for value in range(256))
+                        for lo, hi in self.ranges]
+
+    def __call__(self, r, g, b):
+        return all(lo <= value <= hi for value, (lo, hi) in zip((r, g, b), self.ranges))
+
+    def count_in_row(self, row):
+        """How many of the RGB pixels in `row` (bytes) pass."""
+        passed = -1
+        for channel, table in enumerate(self._tables):
+            passed &= int.from_bytes(row[channel::3].translate(table), "big")
+        return bin(passed).count("1")
+
+
+is_player_blue = Colour(r=(0, 59), g=(0, 59), b=(101, 255))
+
+
+def player_drawn_at_centre(shot):
+    """Whether the player's disc is drawn at the window centre, as its right
+    half shows, for a player standing in one row of tiles (its start, or
+    walking along a row). Potions are drawn over agents and lie wherever the
+    seed puts them, but a potion's sprite stays inside its own floor tile, so
+    only two kinds reach the disc: the potion the player touches (one place
+    for the whole run, where every collected or expired potion is put again,
+    as the calendar stands still), which hides at most 32 x 32 pixels, and
+    potions it does not touch, which lie at least 46 units from its centre
+    and reach no further right than 3 pixels left of it. Uncovered, this half
+    shows about 1,130 pixels of the tint; under the worst-placed touched
+    potion 354."""
+    box = (545, PLAYER_CENTRE_Y - 32, 575, PLAYER_CENTRE_Y + 32)
+    return shot.count(is_player_blue, box) > 250
 
 
 def wait_until(condition, timeout):
@@ -113,6 +213,9 @@ class Screenshot:
         for y in range(max(y0, 0), min(y1, self.height)):
             start = 3 * (y * self.width + max(x0, 0))
             end = 3 * (y * self.width + min(x1, self.width))
+            if isinstance(predicate, Colour):
+                n += predicate.count_in_row(data[start:end])
+                continue
             for i in range(start, end, 3):
                 if predicate(data[i], data[i + 1], data[i + 2]):
                     n += 1
@@ -224,7 +327,39 @@ def _grab(display_name, window, width, height):
 
 class GameTestCase(unittest.TestCase):
     """A test case whose games are finished when it ends, keeping their
-    output and a screenshot when it failed."""
+    output and a screenshot when it failed. A case that fails names its seed
+    and how to replay it."""
+
+    def __init__(self, methodName="runTest"):
+        super().__init__(methodName)
+        method = getattr(self, methodName, None)
+        if method is not None:
+            setattr(self, methodName, self._noting_the_seed(method))
+
+    def _noting_the_seed(self, method):
+        # A bound method, as unittest's loader expects to find on a case.
+        @functools.wraps(method)
+        def noted(case, *args, **kwargs):
+            with case._seed_noted():
+                return method(*args, **kwargs)
+        return types.MethodType(noted, self)
+
+    @contextlib.contextmanager
+    def _seed_noted(self):
+        try:
+            yield
+        except unittest.SkipTest:
+            raise
+        except Exception as error:
+            error.add_note("Seed %d. Replay: %s" % (seed(), replay_command(self.id())))
+            raise
+
+    @contextlib.contextmanager
+    def subTest(self, *args, **kwargs):
+        # A sub-test's failure is recorded where it happens and goes no
+        # further, so it is noted here.
+        with super().subTest(*args, **kwargs), self._seed_noted():
+            yield
 
     def start_game(self, **kwargs):
         game = GameRun(self.id().split(".")[-1], **kwargs)
@@ -270,6 +405,7 @@ class GameRun:
         if controller:
             self.write(CONTROLLER_SCRIPT, "")
         self.stdin_open = stdin_open
+        self.seed = seed()
         self.display = None
         self.process = None
         self.window = None
@@ -336,7 +472,7 @@ class GameRun:
                 env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"),
                                                              "verify_asan_link_order=0"]))
         self.process = subprocess.Popen([self.executable], cwd=self.cwd or self.workdir,
-                                        env=env,
+                                        env=pinned_time_env(env, self.seed),
                                         stdin=stdin,
                                         stdout=self._out, stderr=self._err)
 
@@ -481,7 +617,8 @@ class GameRun:
                 if os.path.exists(self.path(name)):
                     shutil.copy(self.path(name), keep)
             with open(os.path.join(keep, "status.txt"), "w") as f:
-                f.write("exit status: %s\n" % (self.process.poll() if self.process else None))
+                f.write("exit status: %s\nseed: %d\n" %
+                        (self.process.poll() if self.process else None, self.seed))
         self._stop()
         shutil.rmtree(self.workdir, ignore_errors=True)
 

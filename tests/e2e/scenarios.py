@@ -7,24 +7,21 @@ List them: python3 tests/e2e/scenarios.py --list
 import re
 import time
 
-from harness import (FATAL_HEADER, PLAYER_CENTRE_Y, PROMPT, TIMEOUT_SCALE, GameTestCase,
-                     fatal_frame_pattern, is_player_blue, main, wait_until, world_to_window)
+from harness import (FATAL_HEADER, PLAYER_CENTRE_Y, PROMPT, TIMEOUT_SCALE, Colour, GameTestCase,
+                     fatal_frame_pattern, is_player_blue, main, player_drawn_at_centre,
+                     wait_until, world_to_window)
 
 VICTORY_MESSAGE = "runtimerror fake derp I just want to quit mkay"
 
 
-def is_floor_grey(r, g, b):
-    return abs(r - 178) <= 2 and abs(g - 178) <= 2 and abs(b - 178) <= 2
+is_floor_grey = Colour(r=(176, 180), g=(176, 180), b=(176, 180))
+is_red_brick = Colour(r=(121, 255), g=(0, 89), b=(0, 89))
+# The tint (0, 161, 0) over the grey-white disc.
+is_zombie_green = Colour(r=(0, 39), g=(61, 255), b=(0, 39))
 
 
-def is_red_brick(r, g, b):
-    return r > 120 and g < 90 and b < 90
-
-
-def is_human_magenta(r, g, b):
-    # The tint (200, 0, 200) over the grey-white disc: red equals blue and no
-    # green at all, which a randomly tinted potion practically never gives.
-    return g == 0 and r == b and r > 60
+# A zombie's disc at zoom 1 counts about 2,600 such pixels.
+ZOMBIE_DISC = 2600
 
 
 def is_bullet_grey(r, g, b):
@@ -56,13 +53,16 @@ class Scenarios(GameTestCase):
         self.assertRegex(game.stdout, fatal_frame_pattern(message), output)
         return game.stdout
 
-    def play_until_over(self, game, seconds):
-        """Holds fire for up to `seconds`, stopping early once the game ends."""
-        game.xdotool("mousedown", 1)
-        deadline = time.time() + seconds
+    def play_until_over(self, game, seconds, fire=True):
+        """Holds fire (unless it is held already) for up to `seconds`,
+        stopping early once the game ends."""
+        if fire:
+            game.xdotool("mousedown", 1)
+        deadline = time.time() + seconds * TIMEOUT_SCALE
         while time.time() < deadline and game.process.poll() is None:
             time.sleep(0.1)
-        game.xdotool("mouseup", 1)
+        if fire:
+            game.xdotool("mouseup", 1)
 
     # --- start and stop ---
 
@@ -133,26 +133,57 @@ class Scenarios(GameTestCase):
         self.shoot_the_zombie_in_line("3")
 
     def test_infected_human_is_counted(self):
-        # The player stands in a closed cell whose lower-left corner touches
-        # the upper-right corner of the end of a corridor. The human always
-        # starts in the wall row above the corridor and is pushed down into
-        # it, where the zombie, always nearer to it than to the player, runs
-        # it down wherever it wanders. Both zombies then press into the
-        # corridor's corner, where no agent fits through to the player but a
-        # bullet along the diagonal does. Fire only once the human is caught,
-        # so that no stray bullet can kill it.
+        # Humans start on a random tile of the columns 2 to width - 2 and the
+        # rows 2 to height - 2: here the two tiles of the pen at column 2, on
+        # the upper of which the zombie starts, so the human is caught within
+        # a few frames wherever it starts and whichever way it turns. The
+        # player starts in a pocket at the top right, which draws both zombies
+        # up out of the pen and along the top corridor to the wall before it.
+        # It waits there until both stand at that wall, then goes down its
+        # shaft to the bottom lane and runs along it to the far left end. The
+        # zombies follow above and come down the one opening into the lane,
+        # five tiles from the player, firing right along it; bullets leave
+        # the floor at x = 256 (row 0 is four tiles long), so every one fired
+        # from the pocket or on the way dies at once. Each step starts from a
+        # state that lasts, so seeing it late changes nothing.
         game = self.start_game(level="infection.txt").start().wait_for_window()
+        game.move_mouse(900, PLAYER_CENTRE_Y)
+        game.xdotool("mousedown", 1)
+        try:
+            # The player in its pocket at (576, 256): the zombies' two discs
+            # in the corridor's last two tiles, world (384..512, 192..256).
+            def both_zombies_wait(shot):
+                return shot.count(is_zombie_green, (320, 384, 448, 448)) > 1.5 * ZOMBIE_DISC
+            self.assertIsNotNone(self.wait_for_picture(game, both_zombies_wait, 60),
+                                 "the zombies did not come to the wall before the pocket")
 
-        def human_caught():
-            shot = game.screenshot()
-            return shot if shot.count(is_human_magenta) <= 100 else None
-
-        self.assertIsNotNone(wait_until(human_caught, 30), game.output())
-        # Down and to the left at exactly 45 degrees, through the two corners.
-        game.move_mouse(542 - 200, PLAYER_CENTRE_Y + 200)
-        self.play_until_over(game, 40)
+            # At the foot of the shaft, the wall left of it ends just above
+            # the player's disc.
+            def landed(shot):
+                wall = 56 * 8 - shot.count(is_floor_grey, (452, 310, 508, 318))
+                floor = shot.count(is_floor_grey, (452, 322, 508, 384))
+                return wall > 400 and floor == 56 * 62
+            self.assertIsNotNone(self.hold_until(game, "s", landed, 20),
+                                 "the player did not reach the foot of its shaft")
+            game.xdotool("keydown", "a")
+            try:
+                self.play_until_over(game, 40, fire=False)
+            finally:
+                game.xdotool("keyup", "a")
+        finally:
+            game.xdotool("mouseup", 1)
         stdout = self.assert_ends_with_fatal(game, VICTORY_MESSAGE)
         self.assertIn(victory_text(2, 0, 1, 1), stdout)
+
+    @staticmethod
+    def wait_for_picture(game, seen, timeout):
+        """The first screenshot that satisfies `seen`, or None after `timeout` seconds."""
+
+        def seen_shot():
+            shot = game.screenshot()
+            return shot if seen(shot) else None
+
+        return wait_until(seen_shot, timeout)
 
     # --- what the screen shows ---
 
@@ -160,12 +191,16 @@ class Scenarios(GameTestCase):
         game = self.start_game(level="quiet.txt").start().wait_for_window()
         before = game.screenshot()
         # The player's circle at the window centre, in its tint, on grey floor.
-        self.assertTrue(is_player_blue(*before.at(542, PLAYER_CENTRE_Y)), before.at(542, 354))
-        self.assertTrue(is_floor_grey(*before.at(650, 310)), before.at(650, 310))
+        self.assertTrue(player_drawn_at_centre(before), "the player is not at the centre")
+        player = (128, 128)
+        # Row 1's floor from its second tile on: the eight potions cover at
+        # most 8 x 32 x 32 of its 568 x 56 pixels.
+        _, top, _, bottom = self.row_band(player, 1)
+        floor = (452, top, 1024, bottom)
+        self.assertGreater(before.count(is_floor_grey, floor), 0.5 * self.area(floor))
 
         # Row 0 of the map (red bricks) lies below the player and the last row
         # (light bricks) above: the map is shown mirrored relative to the file.
-        player = (128, 128)
         row0 = self.row_band(player, 0)
         top_row = self.row_band(player, 6)
         self.assertGreater(before.count(is_red_brick, row0), 0.5 * self.area(row0))
@@ -175,7 +210,7 @@ class Scenarios(GameTestCase):
         left_before = self.left_edge(before, row0)
         after = self.hold_until(game, "d", lambda shot: self.left_edge(shot, row0) < left_before - 100)
         self.assertIsNotNone(after, "the view did not follow the player")
-        self.assertTrue(is_player_blue(*after.at(542, PLAYER_CENTRE_Y)), after.at(542, 354))
+        self.assertTrue(player_drawn_at_centre(after), "the player is not at the centre")
 
     @staticmethod
     def hold_until(game, key, seen, timeout=5):
@@ -217,10 +252,26 @@ class Scenarios(GameTestCase):
         game = self.start_game(level="quiet.txt").start().wait_for_window()
         normal = game.screenshot().count(is_red_brick)
         self.assertGreater(normal, 10000)
-        closer = self.hold_until(game, "q", lambda shot: shot.count(is_red_brick) > normal * 1.3)
+        closer = self.tap_until(game, "q", lambda shot: shot.count(is_red_brick) > normal * 1.3)
         self.assertIsNotNone(closer, "Q did not make the tiles larger")
-        farther = self.hold_until(game, "e", lambda shot: shot.count(is_red_brick) < normal * 0.7)
+        farther = self.tap_until(game, "e", lambda shot: shot.count(is_red_brick) < normal * 0.7)
         self.assertIsNotNone(farther, "E did not make the tiles smaller")
+
+    @staticmethod
+    def tap_until(game, key, seen, timeout=20):
+        """Holds `key` for short spells until a screenshot taken between them
+        satisfies `seen`, and returns that screenshot, or None after `timeout`
+        seconds. The zoom moves only while its key is held, 0.01 a frame (up
+        to 0.22 a spell at the frame cap), so a slow screenshot cannot let it
+        run through the range the check wants (held on, E takes it past zero,
+        where the picture turns over and grows again)."""
+
+        def tapped():
+            game.xdotool("keydown", key, "sleep", 0.15, "keyup", key)
+            shot = game.screenshot()
+            return shot if seen(shot) else None
+
+        return wait_until(tapped, timeout)
 
     def test_unexpected_tile_is_reported_and_play_goes_on(self):
         game = self.start_game(level="unexpected_tile.txt").start().wait_for_window()
@@ -252,6 +303,14 @@ class Scenarios(GameTestCase):
 
         return wait_until(walked, timeout)
 
+    @classmethod
+    def comes_to_rest(cls, game, timeout=10):
+        """Whether the picture stands still within `timeout` seconds. Once
+        let go, the walk stops at the game's next frame; on a loaded machine
+        that frame, and the screenshot that shows it, may come a good while
+        later, so the picture decides rather than a fixed wait."""
+        return wait_until(lambda: cls.still_for_a_while(game), timeout) is True
+
     @staticmethod
     def still_for_a_while(game):
         """Two screenshots half a second apart show the same picture."""
@@ -268,8 +327,7 @@ class Scenarios(GameTestCase):
         self.assertIsNotNone(walked, "the left stick did not move the view")
         self.assertTrue(is_player_blue(*walked.at(542, PLAYER_CENTRE_Y)), walked.at(542, 354))
         game.pad("axis 0 leftx 0")
-        time.sleep(0.2 * TIMEOUT_SCALE)
-        self.assertTrue(self.still_for_a_while(game), "the player walked on with the stick at rest")
+        self.assertTrue(self.comes_to_rest(game), "the player walked on with the stick at rest")
 
     def test_controller_trigger_fires(self):
         game = self.start_with_controller()
@@ -318,8 +376,7 @@ class Scenarios(GameTestCase):
         game.pad("plug 0", "axis 0 leftx 32767")  # plugged in during the round
         self.assertIsNotNone(self.wait_for_walk(game, start), "the plugged-in stick did not walk")
         game.pad("unplug 0")
-        time.sleep(0.2 * TIMEOUT_SCALE)
-        self.assertTrue(self.still_for_a_while(game), "the player walked on after the unplug")
+        self.assertTrue(self.comes_to_rest(game), "the player walked on after the unplug")
         self.assertIsNone(game.process.poll(), game.output())
         game.hold(["Escape"], 0.3)
         self.assertEqual(game.wait(), 0, game.output())
@@ -338,8 +395,7 @@ class Scenarios(GameTestCase):
             self.assertFalse(self.still_for_a_while(game), "the stick let go of the keyboard's d")
         finally:
             game.xdotool("keyup", "d")
-        time.sleep(0.2 * TIMEOUT_SCALE)
-        self.assertTrue(self.still_for_a_while(game), "the player walked on with nothing held")
+        self.assertTrue(self.comes_to_rest(game), "the player walked on with nothing held")
 
     # --- start-up failures ---
 

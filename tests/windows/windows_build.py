@@ -55,8 +55,8 @@ os.environ.setdefault("E2E_TIMEOUT_SCALE", "3")
 PREFIX = os.environ["WINEPREFIX"]
 
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
-from harness import (FATAL_HEADER, PLAYER_CENTRE_Y, GameTestCase, VirtualDisplay,  # noqa: E402
-                     fatal_frame_pattern, is_player_blue)
+from harness import (FATAL_HEADER, GameTestCase, VirtualDisplay,  # noqa: E402
+                     fatal_frame_pattern, player_drawn_at_centre)
 import scenarios  # noqa: E402
 sys.path.insert(0, os.path.join(HERE, "..", "install"))
 import install  # noqa: E402
@@ -80,10 +80,10 @@ REPLAYS = ["RulesReplay.CrowdOnTheDefaultLevelReplaysBitForBit",
            "CrowdReplay.ThreeThousandAgentsReplayBitForBit",
            "CrowdReplay.TenThousandAgentsReplayBitForBit"]
 
-# The first frame under Wine may differ from Linux's in a few pixels: a
-# potion may lie on the player's tile (its place is random, about one run in
-# fifty), and Wine's GL path may round a colour differently. Channels within
-# PIXEL_TOLERANCE are equal; up to FRAME_TOLERANCE of the pixels may differ.
+# Both first frames are drawn with the same pinned calendar, so their potions
+# lie alike (here the two frames are identical), but Wine's GL path may round
+# a colour differently. Channels within PIXEL_TOLERANCE are equal; up to
+# FRAME_TOLERANCE of the pixels may differ.
 PIXEL_TOLERANCE = 8
 FRAME_TOLERANCE = 0.005
 
@@ -335,7 +335,7 @@ class FirstFrame(GameTestCase):
             game = self.start_game(executable=executable, level_text=level.read())
         shot = game.start().wait_for_window().screenshot()
         # A drawn frame, not just the cleared window: the player in the middle.
-        self.assertTrue(is_player_blue(*shot.at(542, PLAYER_CENTRE_Y)), shot.at(542, PLAYER_CENTRE_Y))
+        self.assertTrue(player_drawn_at_centre(shot), "the player is not drawn at the centre")
         game.hold(["Escape"], 0.3)
         self.assertEqual(game.wait(), 0, game.output())
         return shot
