@@ -22,6 +22,8 @@ is_zombie_green = Colour(r=(0, 39), g=(61, 255), b=(0, 39))
 
 # A zombie's disc at zoom 1 counts about 2,600 such pixels.
 ZOMBIE_DISC = 2600
+# A potion's sprite is this many pixels square at zoom 1, inside its tile.
+POTION_SIZE = 32
 
 
 def is_bullet_grey(r, g, b):
@@ -145,7 +147,11 @@ class Scenarios(GameTestCase):
         # five tiles from the player, firing right along it; bullets leave
         # the floor at x = 256 (row 0 is four tiles long), so every one fired
         # from the pocket or on the way dies at once. Each step starts from a
-        # state that lasts, so seeing it late changes nothing.
+        # state that lasts, so seeing it late changes nothing. The player must
+        # stand at the very bottom of the lane, under the opening the zombies
+        # come down, so s is let go only once the picture beside the player
+        # has stopped moving (s held longer is harmless: the floor's end
+        # stops it).
         game = self.start_game(level="infection.txt").start().wait_for_window()
         game.move_mouse(900, PLAYER_CENTRE_Y)
         game.xdotool("mousedown", 1)
@@ -158,11 +164,21 @@ class Scenarios(GameTestCase):
                                  "the zombies did not come to the wall before the pocket")
 
             # At the foot of the shaft, the wall left of it ends just above
-            # the player's disc.
+            # the player's disc, and the lane's tile beside it is floor but
+            # for a potion the seed may have put there; the two shots agree
+            # once the player has stopped (bullets fly off to the right).
+            beside = (452, 310, 508, 384)
+            last = []
+
             def landed(shot):
                 wall = 56 * 8 - shot.count(is_floor_grey, (452, 310, 508, 318))
                 floor = shot.count(is_floor_grey, (452, 322, 508, 384))
-                return wall > 400 and floor == 56 * 62
+                x0, y0, x1, y1 = beside
+                box = b"".join(shot.pixels[3 * (y * shot.width + x0):3 * (y * shot.width + x1)]
+                               for y in range(y0, y1))
+                still = last == [box]
+                last[:] = [box]
+                return wall > 400 and floor >= 56 * 62 - POTION_SIZE * POTION_SIZE and still
             self.assertIsNotNone(self.hold_until(game, "s", landed, 20),
                                  "the player did not reach the foot of its shaft")
             game.xdotool("keydown", "a")
