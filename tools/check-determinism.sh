@@ -20,7 +20,13 @@ done
 if [ ! -f build/CMakeCache.txt ]; then
     cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 fi
-cmake --build build -j "$(nproc)" --target gravenfold_rounds
+cmake --build build -j "$(nproc)" --target gravenfold gravenfold_rounds
+# The game turns by its own cosine and sine: the C library's, which round
+# their last bit differently on each platform, must not be called.
+if nm -D --undefined-only build/gravenfold | grep -E ' (sin|cos|sincos)f?(@|$)'; then
+    echo "determinism check FAILED: build/gravenfold calls the C library's sine or cosine" >&2
+    exit 1
+fi
 tools/build-windows.sh > /dev/null
 tools/build-web.sh --tests > /dev/null
 site=build-web/test-sites/rounds

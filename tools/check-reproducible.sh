@@ -66,5 +66,11 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-windows/build/CMake
 name=gravenfold-$version-windows-x64
 compare "Windows executable" build-windows/build/gravenfold.exe "$second/build-windows/gravenfold.exe"
 compare "Windows zip" "build-windows/$name.zip" "$second/build-windows/packages/$name.zip"
+if ! cmp -s "build-windows/$name.zip" "$second/build-windows/packages/$name.zip"; then
+    mkdir -p "$out/zip-first" "$out/zip-second"
+    (cd "$out/zip-first" && unzip -q "$root/build-windows/$name.zip")
+    (cd "$out/zip-second" && unzip -q "$second/build-windows/packages/$name.zip")
+    diff -r "$out/zip-first" "$out/zip-second" >&2 || true
+fi
 compare "Windows installer" "build-windows/$name-setup.exe" "$second/build-windows/$name-setup.exe"
 exit $failed

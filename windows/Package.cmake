@@ -4,6 +4,7 @@
 # target windows_zip makes the portable zip and windows_installer the NSIS
 # installer. Both are the same bytes from any build folder.
 set(GRAVENFOLD_WINDOWS_OUT ${CMAKE_BINARY_DIR}/windows)
+file(MAKE_DIRECTORY ${GRAVENFOLD_WINDOWS_OUT})
 set(GRAVENFOLD_PACKAGE_NAME gravenfold-${PROJECT_VERSION}-windows-x64)
 
 # One .ico from the icons we ship (made when configuring, since the resource
@@ -40,7 +41,10 @@ install(FILES ${GRAVENFOLD_WINDOWS_OUT}/README.txt ${GRAVENFOLD_WINDOWS_OUT}/LIC
 set(GRAVENFOLD_STAGE ${GRAVENFOLD_WINDOWS_OUT}/stage)
 add_custom_target(windows_stage
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${GRAVENFOLD_STAGE}
-  COMMAND ${CMAKE_COMMAND} --install ${CMAKE_BINARY_DIR} --prefix ${GRAVENFOLD_STAGE} --strip
+  # strip writes the time into the executable's header unless told a time,
+  # and the linker wrote none (0).
+  COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0
+          ${CMAKE_COMMAND} --install ${CMAKE_BINARY_DIR} --prefix ${GRAVENFOLD_STAGE} --strip
   DEPENDS gravenfold
   COMMENT "Staging the install"
   VERBATIM)
