@@ -68,17 +68,22 @@ async function framesPass(page, count) {
 }
 
 // The first picture, at the game's own size, that satisfies `seen`, or null
-// after `timeoutMs`. How many frames a wait spans depends on the machine's
-// load, so the picture decides.
-async function waitForPicture(page, seen, timeoutMs = 40000) {
-  const deadline = Date.now() + timeoutMs;
-  while (Date.now() < deadline) {
+// once `frames` game frames have passed without one. The game's frames are
+// the measure, not the wall clock: on a busy machine the page runs fewer
+// frames a second and a capture spans more of them, but what the game does
+// in a number of frames does not change. (A page that stops running frames
+// at all fails on waitForFrames' own guard.)
+async function waitForPicture(page, seen, frames = 600) {
+  const until = (await web.frames(page)) + frames;
+  for (;;) {
     const picture = await web.framePicture(page);
     if (seen(picture)) {
       return picture;
     }
+    if ((await web.frames(page)) >= until) {
+      return null;
+    }
   }
-  return null;
 }
 
 function rows(picture, [from, to]) {
@@ -101,7 +106,15 @@ function controlsLine(page) {
 
 async function waitForControlsLine(page, pattern) {
   await page.waitForFunction((source) => new RegExp(source).test(document.getElementById('controls').textContent),
-                             { timeout: 10000, polling: 50 }, pattern.source);
+                             { timeout: 60000, polling: 50 }, pattern.source);
+}
+
+// Waits until the page has fitted its picture to a window `width` x
+// `height` (` full` in full screen), and a frame has been drawn at that size.
+async function waitForFit(page, width, height, full = false) {
+  await page.waitForFunction((size) => document.getElementById('stage').dataset.fittedTo === size,
+                             { timeout: 60000, polling: 50 }, `${width}x${height}${full ? ' full' : ''}`);
+  await framesPass(page, 2);
 }
 
 // --- a gamepad ---
@@ -146,16 +159,16 @@ async function magnumThenMp5(page, takeMp5) {
     seen.push(web.blobs(await web.framePicture(page), isBulletGrey, FIRING_BOX));
     return seen[seen.length - 1];
   };
-  const deadline = Date.now() + 40000;
-  while ((await inBox()) === 0 && Date.now() < deadline);
+  const until = (await web.frames(page)) + 600;
+  while ((await inBox()) === 0 && (await web.frames(page)) < until);
   assert.ok(seen[seen.length - 1] > 0, 'the Magnum did not fire');
   for (let i = 0; i < 5; ++i) {
     await inBox();
   }
   assert.ok(Math.max(...seen) <= 1, 'two bullets in the box with the Magnum: ' + seen);
   await takeMp5();
-  const mp5Deadline = Date.now() + 40000;
-  while ((await inBox()) < 2 && Date.now() < mp5Deadline);
+  const mp5Until = (await web.frames(page)) + 600;
+  while ((await inBox()) < 2 && (await web.frames(page)) < mp5Until);
   assert.ok(seen[seen.length - 1] >= 2, 'no MP5 stream: ' + seen);
 }
 
@@ -218,8 +231,7 @@ test('on a phone the whole picture is visible without scrolling, upright and on 
   const page = await play(t, 'lane', { viewport: web.PHONE_VIEWPORT });
   for (const [width, height] of [[390, 844], [844, 390]]) {
     await page.setViewport({ ...web.PHONE_VIEWPORT, width, height });
-    await page.waitForFunction((w) => window.innerWidth === w, {}, width);
-    await framesPass(page, 2);
+    await waitForFit(page, width, height);
     const where = `${width} x ${height}`;
     const { box, view, scrollWidth, padding } = await page.evaluate(function () {
       const r = document.getElementById('canvas').getBoundingClientRect();
@@ -372,8 +384,7 @@ test('the mouse aims at the pixel drawn under it at every scale', async function
   ];
   for (const [width, height, deviceScaleFactor] of windows) {
     await page.setViewport({ width, height, deviceScaleFactor });
-    await page.waitForFunction((w) => window.innerWidth === w, {}, width);
-    await framesPass(page, 2);
+    await waitForFit(page, width, height);
     const where = `${width} x ${height} at ${deviceScaleFactor}`;
     const box = await web.canvasBox(page);
     assert.ok(box.width <= web.CANVAS_WIDTH && box.right <= width, where);
@@ -384,8 +395,9 @@ test('the mouse aims at the pixel drawn under it at every scale', async function
 test('the full screen button fills the screen with the picture, and the pointer still aims', async function (t) {
   const page = await play(t, 'lane');
   await page.click('#full-screen');
-  await page.waitForFunction(() => document.fullscreenElement && document.fullscreenElement.id === 'stage',
-                             { timeout: 10000 });
+  await page.waitForFunction(() => document.fullscreenElement && document.fullscreenElement.id === 'stage' &&
+                                   document.getElementById('stage').dataset.fittedTo.endsWith(' full'),
+                             { timeout: 60000, polling: 50 });
   await framesPass(page, 2);
   const { box, screen } = await page.evaluate(function () {
     const r = document.getElementById('canvas').getBoundingClientRect();
@@ -400,7 +412,7 @@ test('the full screen button fills the screen with the picture, and the pointer 
   assert.ok(box.right + 4 > screen.width || box.bottom + 3 > screen.height, 'not the largest: ' + where);
   await assertAimsUnderPointer(page, 'full screen ' + where);
   await page.evaluate(() => document.exitFullscreen());
-  await page.waitForFunction(() => !document.fullscreenElement, { timeout: 10000 });
+  await page.waitForFunction(() => !document.fullscreenElement, { timeout: 60000 });
   await page.waitForFunction(() => document.getElementById('canvas').getBoundingClientRect().width === 1024,
-                             { timeout: 10000 });
+                             { timeout: 60000, polling: 50 });
 });
