@@ -105,8 +105,26 @@ function controlsLine(page) {
 }
 
 async function waitForControlsLine(page, pattern) {
-  await page.waitForFunction((source) => new RegExp(source).test(document.getElementById('controls').textContent),
-                             { timeout: 60000, polling: 50 }, pattern.source);
+  try {
+    await page.waitForFunction((source) => new RegExp(source).test(document.getElementById('controls').textContent),
+                               { timeout: 60000, polling: 50 }, pattern.source);
+  } catch (error) {
+    const seen = await page.evaluate(() => JSON.stringify(window.handEvents || []));
+    throw new Error(`the controls line is "${await controlsLine(page)}", not ${pattern}; events: ${seen}`);
+  }
+}
+
+// Records in the page the trusted events that decide the hand in use, for
+// waitForControlsLine's failure message.
+function recordHandEvents(page) {
+  return page.evaluate(function () {
+    window.handEvents = [];
+    for (const type of ['keydown', 'pointerdown', 'pointermove', 'gamepadconnected']) {
+      window.addEventListener(type, function (event) {
+        window.handEvents.push([type, event.isTrusted, event.pointerType || '', document.body.dataset.hand]);
+      }, true);
+    }
+  });
 }
 
 // Waits until the page has fitted its picture to a window `width` x
@@ -330,6 +348,7 @@ test('a gun button on the picture changes the gun', async function (t) {
 test('the controls line follows the hand in use', async function (t) {
   const page = await play(t, 'lane', { viewport: web.PHONE_VIEWPORT, before: gamepads.scriptedGamepads,
                                        beforeArgs: [[]] });
+  await recordHandEvents(page);
   assert.match(await controlsLine(page), TOUCH_LINE);
   await gamepads.pad(page).plug(0);
   await waitForControlsLine(page, CONTROLLER_LINE);
@@ -387,7 +406,7 @@ test('the mouse aims at the pixel drawn under it at every scale', async function
     await waitForFit(page, width, height);
     const where = `${width} x ${height} at ${deviceScaleFactor}`;
     const box = await web.canvasBox(page);
-    assert.ok(box.width <= web.CANVAS_WIDTH && box.right <= width, where);
+    assert.ok(box.width <= web.CANVAS_WIDTH && box.left + box.width <= width, where + ': ' + JSON.stringify(box));
     await assertAimsUnderPointer(page, where);
   }
 });
