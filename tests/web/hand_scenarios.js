@@ -68,19 +68,20 @@ async function framesPass(page, count) {
 }
 
 // The first picture, at the game's own size, that satisfies `seen`, or null
-// once `frames` game frames have passed without one. The game's frames are
-// the measure, not the wall clock: on a busy machine the page runs fewer
-// frames a second and a capture spans more of them, but what the game does
-// in a number of frames does not change. (A page that stops running frames
-// at all fails on waitForFrames' own guard.)
-async function waitForPicture(page, seen, frames = 600) {
+// once `frames` game frames have passed and at least `samples` pictures have
+// been looked at without one. The game's frames are the measure, not the
+// wall clock: on a busy machine the page runs fewer frames a second, and a
+// capture spans more of them, so a number of pictures is looked at too,
+// enough that a bullet crossing the box between shots is seen whichever
+// frames they happen to be.
+async function waitForPicture(page, seen, frames = 600, samples = 40) {
   const until = (await web.frames(page)) + frames;
-  for (;;) {
+  for (let looked = 1; ; ++looked) {
     const picture = await web.framePicture(page);
     if (seen(picture)) {
       return picture;
     }
-    if ((await web.frames(page)) >= until) {
+    if (looked >= samples && (await web.frames(page)) >= until) {
       return null;
     }
   }
@@ -178,7 +179,7 @@ async function magnumThenMp5(page, takeMp5) {
     return seen[seen.length - 1];
   };
   const until = (await web.frames(page)) + 600;
-  while ((await inBox()) === 0 && (await web.frames(page)) < until);
+  while ((await inBox()) === 0 && (seen.length < 40 || (await web.frames(page)) < until));
   assert.ok(seen[seen.length - 1] > 0, 'the Magnum did not fire');
   for (let i = 0; i < 5; ++i) {
     await inBox();
@@ -186,7 +187,8 @@ async function magnumThenMp5(page, takeMp5) {
   assert.ok(Math.max(...seen) <= 1, 'two bullets in the box with the Magnum: ' + seen);
   await takeMp5();
   const mp5Until = (await web.frames(page)) + 600;
-  while ((await inBox()) < 2 && (await web.frames(page)) < mp5Until);
+  const magnumSeen = seen.length;
+  while ((await inBox()) < 2 && (seen.length - magnumSeen < 40 || (await web.frames(page)) < mp5Until));
   assert.ok(seen[seen.length - 1] >= 2, 'no MP5 stream: ' + seen);
 }
 
