@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds the browser version of the game into build-web/site/: index.html, the
-# WebAssembly code, its JavaScript loader and the data package (Levels/,
-# Textures/ and the GLSL ES shaders of web/Shaders/ as Shaders/). Any static
-# web host can serve the folder.
+# Builds the browser version of the game into build-web/site/: index.html with
+# its scripts (page_math.js, hands.js), the WebAssembly code, its JavaScript
+# loader and the data package (Levels/, Textures/ and the GLSL ES shaders of
+# web/Shaders/ as Shaders/). Any static web host can serve the folder.
 #
 # SDL2, libpng and zlib are built for WebAssembly from Debian's source
 # packages once, into build-web/deps/ (tools/build-cross-deps.sh); later
@@ -57,5 +57,6 @@ cp -r web/Shaders "$staged/Shaders"
 find "$staged" -name '*.md' -delete
 (cd "$staged" && python3 /usr/share/emscripten/tools/file_packager.py "$site_dir/gravenfold.data" \
     --preload Levels Textures Shaders --js-output="$site_dir/data.js" --no-node)
-cp "$out/code/gravenfold.js" "$out/code/gravenfold.wasm" web/index.html "$site_dir/"
+cp "$out/code/gravenfold.js" "$out/code/gravenfold.wasm" web/index.html web/page_math.js web/hands.js \
+    "$site_dir/"
 echo "Built $site_dir"

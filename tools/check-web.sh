@@ -2,7 +2,9 @@
 # The browser build's checks, run by ./check: builds the page
 # (tools/build-web.sh) and a site per fixture level beside it, takes the
 # desktop build's picture of the still fixture on a virtual X server, and
-# plays the sites in Debian's headless chromium (tests/web/scenarios.js).
+# plays the sites in Debian's headless chromium (tests/web/scenarios.js; the
+# gamepad, touch and screen-size scenarios in tests/web/hand_scenarios.js).
+# The page's arithmetic is tested first, in node (tests/web/page_math.test.js).
 # A failing scenario leaves a screenshot of the page in
 # build-web/test-artifacts/. Last, the rules' replay tests built for
 # WebAssembly must give the desktop's digests (tests/web/replays.js).
@@ -20,7 +22,8 @@ rm -rf "$sites" "$fixtures" "$out/test-artifacts"
 mkdir -p "$sites"
 cp -r "$out/site" "$sites/site"
 for fixture in victory:tests/e2e/levels/no_zombies.txt defeat:tests/e2e/levels/zombie_next_to_player.txt \
-    quiet:tests/e2e/levels/quiet.txt still:tests/web/levels/still.txt; do
+    quiet:tests/e2e/levels/quiet.txt still:tests/web/levels/still.txt \
+    lane:tests/e2e/levels/controller_lane.txt; do
     name=${fixture%%:*}
     mkdir -p "$fixtures/$name/Levels"
     cp "${fixture#*:}" "$fixtures/$name/Levels/level1.txt"
@@ -47,6 +50,8 @@ fi
 desktop_picture=$out/desktop-still.png
 python3 tests/web/desktop_first_frame.py tests/web/levels/still.txt "$desktop_picture"
 
+node --test tests/web/page_math.test.js
 export SITES=$PWD/$sites
 DESKTOP_FIRST_FRAME=$PWD/$desktop_picture node tests/web/scenarios.js
+node tests/web/hand_scenarios.js
 node tests/web/replays.js

@@ -82,11 +82,21 @@ async function launch(extraArgs = []) {
   return browser;
 }
 
+// The window the scenarios play in unless they say otherwise: room for the
+// game's own 1,024 x 768 picture, drawn one CSS pixel per canvas pixel.
+const DESKTOP_VIEWPORT = { width: 1100, height: 1300, deviceScaleFactor: 1 };
+// A phone held upright, with a touch screen.
+const PHONE_VIEWPORT = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+
 // A page on `url` whose dialogs are recorded (there must be none) and whose
-// errors are kept for the failure message.
-async function open(browser, url) {
+// errors are kept for the failure message. `before`, if given, is a script
+// run in the page before its own, with `beforeArgs`.
+async function open(browser, url, { viewport = DESKTOP_VIEWPORT, before = null, beforeArgs = [] } = {}) {
   const page = await browser.newPage();
-  await page.setViewport({ width: 1100, height: 1300, deviceScaleFactor: 1 });
+  await page.setViewport(viewport);
+  if (before) {
+    await page.evaluateOnNewDocument(before, ...beforeArgs);
+  }
   page.dialogs = [];
   page.errors = [];
   page.on('dialog', function (dialog) {
@@ -135,6 +145,31 @@ async function canvasOrigin(page) {
     const box = element.getBoundingClientRect();
     return { x: box.left, y: box.top };
   });
+}
+
+// The canvas' box in the page, in CSS pixels: {left, top, width, height}.
+async function canvasBox(page) {
+  return page.$eval('#canvas', function (element) {
+    const box = element.getBoundingClientRect();
+    return { left: box.left, top: box.top, width: box.width, height: box.height };
+  });
+}
+
+// The CSS point in the page where canvas pixel (x, y) is drawn: its centre.
+function pagePoint(box, x, y) {
+  return {
+    x: box.left + ((x + 0.5) * box.width) / CANVAS_WIDTH,
+    y: box.top + ((y + 0.5) * box.height) / CANVAS_HEIGHT,
+  };
+}
+
+// The game's own picture of its next frame, 1,024 x 768 whatever size the
+// page shows it at, read by the page as the frame ends
+// (window.gravenfoldCapture): it waits one frame, not for the browser's
+// next paint as a screenshot does, and holds nothing the page draws over it.
+async function framePicture(page) {
+  const url = await page.evaluate(() => window.gravenfoldCapture());
+  return decodePng(Buffer.from(url.slice(url.indexOf(',') + 1), 'base64'));
 }
 
 // Reads an 8-bit, non-interlaced PNG of colour type 2 (RGB) or 6 (RGBA), as
@@ -211,6 +246,36 @@ function count(picture, predicate, box = [0, 0, picture.width, picture.height]) 
   return n;
 }
 
+// How many separate blobs (4-connected) of pixels satisfying
+// predicate(r, g, b) lie in box [x0, y0, x1, y1).
+function blobs(picture, predicate, box) {
+  const [x0, y0, x1, y1] = box;
+  const width = x1 - x0;
+  const seen = new Uint8Array(width * (y1 - y0));
+  const inside = (x, y) => x >= x0 && x < x1 && y >= y0 && y < y1;
+  let n = 0;
+  for (let y = y0; y < y1; ++y) {
+    for (let x = x0; x < x1; ++x) {
+      if (seen[(y - y0) * width + x - x0] || !predicate(...pixel(picture, x, y))) {
+        continue;
+      }
+      ++n;
+      const stack = [[x, y]];
+      seen[(y - y0) * width + x - x0] = 1;
+      while (stack.length) {
+        const [px, py] = stack.pop();
+        for (const [nx, ny] of [[px + 1, py], [px - 1, py], [px, py + 1], [px, py - 1]]) {
+          if (inside(nx, ny) && !seen[(ny - y0) * width + nx - x0] && predicate(...pixel(picture, nx, ny))) {
+            seen[(ny - y0) * width + nx - x0] = 1;
+            stack.push([nx, ny]);
+          }
+        }
+      }
+    }
+  }
+  return n;
+}
+
 function sleep(ms) {
   return new Promise(function (resolve) { setTimeout(resolve, ms); });
 }
@@ -233,6 +298,7 @@ function session(root) {
 }
 
 module.exports = {
-  ROOT, CANVAS_WIDTH, CANVAS_HEIGHT, serve, launch, session, open, frames, waitForFrames,
-  consoleText, statusText, waitForEnd, canvasPicture, canvasOrigin, decodePng, pixel, count, sleep,
+  ROOT, CANVAS_WIDTH, CANVAS_HEIGHT, DESKTOP_VIEWPORT, PHONE_VIEWPORT, serve, launch, session, open,
+  frames, waitForFrames, consoleText, statusText, waitForEnd, canvasPicture, canvasOrigin, canvasBox,
+  pagePoint, framePicture, decodePng, pixel, count, blobs, sleep,
 };

@@ -86,6 +86,10 @@ function startupLines(text) {
 
 test('the page loads and draws the town', async function (t) {
   const page = await play(t, 'site');
+  // The console first: the town plays on in real time, and on a busy machine
+  // the screenshot below can take long enough for a zombie to reach the
+  // player, whose defeat would add its lines.
+  const lines = startupLines(await web.consoleText(page));
   assert.equal(await page.title(), 'Gravenfold');
   const picture = await web.canvasPicture(page);
   assert.equal(picture.width, web.CANVAS_WIDTH);
@@ -96,7 +100,6 @@ test('the page loads and draws the town', async function (t) {
   assert.ok(floor > 0.2 * picture.width * picture.height, 'floor pixels: ' + floor);
   assert.ok(walls > 2000, 'red brick pixels: ' + walls);
 
-  const lines = startupLines(await web.consoleText(page));
   assert.match(lines[0], /^\*\*\*   OpenGL Version: .+   \*\*\*$/);
   assert.match(lines[1], /^Created program (\d+), with vertex shader \d+, and fragment shader \d+\.$/);
   assert.equal(lines[2], 'Linked shaders to program ' + /program (\d+)/.exec(lines[1])[1] + '!');
