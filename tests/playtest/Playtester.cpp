@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -332,6 +333,34 @@ void Playtester::playInChild(std::uint32_t seed, SharedRecord* record) const {
             runRules(inspector);
         }
         person.see(inspector, frame);
+        // SCRATCH-TRACE
+        if (std::getenv("TRACE_PLAYER") && frame % 72 == 0) {
+            glm::vec2 c = inspector.player()->getCentre() / 64.0f;
+            std::fprintf(stderr, "P %ld %.1f %.1f z%zu\n", frame / 144, c.x, 63 - c.y, inspector.zombies().size());
+        }
+        if (const char* t = std::getenv("TRACE_AT")) {
+            for (const char* q = t; q && *q; ) {
+                long at = std::atol(q) * FRAMES_PER_SECOND;
+                if (at == frame) {
+                    std::vector<std::string> map = inspector.level().getRows();
+                    for (Human* h : inspector.humans()) {
+                        glm::ivec2 c = glm::ivec2(h->getCentre() / 64.0f);
+                        if (c.y < 0 || c.x < 0 || c.y >= (int)map.size() || c.x >= (int)map[0].size()) continue;
+                        map[c.y][c.x] = h == inspector.humans()[0] ? '@' : 'h';
+                    }
+                    for (Zombie* z : inspector.zombies()) {
+                        glm::ivec2 c = glm::ivec2(z->getCentre() / 64.0f);
+                        if (c.y < 0 || c.x < 0 || c.y >= (int)map.size() || c.x >= (int)map[0].size()) continue;
+                        map[c.y][c.x] = map[c.y][c.x] == 'Z' || map[c.y][c.x] == 'z' ? 'Z' : 'z';
+                    }
+                    std::fprintf(stderr, "=== frame %ld (%ld s) zombies %zu humans %zu\n", frame, frame / 144,
+                                 inspector.zombies().size(), inspector.humans().size() - 1);
+                    for (auto it = map.rbegin(); it != map.rend(); ++it) std::fprintf(stderr, "%s\n", it->c_str());
+                }
+                q = std::strchr(q, ',');
+                if (q) ++q;
+            }
+        }
     }
     record->frames = frame;
     record->timedOut = 1;
