@@ -78,6 +78,11 @@ int AppWindow::create(std::string windowName, int width, int height, unsigned in
 
 void AppWindow::showFrame() {
     SDL_GL_SwapWindow(sdlWindow);
+    // After the swap, so the picture is not delayed; the window's size as SDL
+    // has it now, so the pointer is placed in the window the player sees.
+    glm::ivec2 size(0);
+    SDL_GetWindowSize(sdlWindow, &size.x, &size.y);
+    controllers.update(SDL_GetTicks(), size, SDL_GetWindowID(sdlWindow));
 }
 
 } // namespace Vantor

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/ControllerAdapter.h"
+
 #include <GL/glew.h>
 #include <SDL2/SDL.h>
 
@@ -23,12 +25,17 @@ public:
     // result is always 0.
     int create(std::string windowName, int width, int height, unsigned int currentFlags);
 
+    // Swaps the buffers, then lets the controller adapter push what the
+    // controllers changed, for the next frame's event pump.
     void showFrame();
 
 private:
     SDL_Window* sdlWindow = nullptr;
     int width = 0;
     int height = 0;
+    // Game controllers as keys and the mouse, for every game built on this
+    // window; the frame's end is its one hook (see ControllerAdapter.h).
+    ControllerAdapter controllers;
 };
 
 // The fatal message for a glewInit result other than GLEW_OK.

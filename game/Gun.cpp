@@ -1,6 +1,7 @@
 #include "game/Gun.h"
 
 #include "game/TimeSeed.h"
+#include "game/UniformReal.h"
 #include "game/VectorMath.h"
 
 #include <random>
@@ -39,7 +40,7 @@ void Gun::update(bool fireHeld, const glm::vec2& origin, glm::vec2 direction,
 
 void Gun::fire(const glm::vec2& origin, const glm::vec2& direction, std::vector<Bullet>& bullets) {
     std::mt19937 randomEngine(timeSeed());
-    std::uniform_real_distribution<float> randomRotate(-spreadDegrees, spreadDegrees);
+    const UniformReal randomRotate(-spreadDegrees, spreadDegrees);
     for (int i = 0; i < pelletsPerShot; ++i) {
         const glm::vec2 pelletDirection = rotateDegrees(direction, randomRotate(randomEngine));
         bullets.emplace_back(origin, pelletDirection, static_cast<float>(projectileSpeed),

@@ -1,6 +1,7 @@
 #include "game/Human.h"
 
 #include "game/TimeSeed.h"
+#include "game/UniformReal.h"
 #include "game/VectorMath.h"
 
 #include <random>
@@ -22,7 +23,7 @@ std::mt19937& turnRandom() {
 }
 
 float randomTurn() {
-    static std::uniform_real_distribution<float> turn(-MAX_TURN_DEGREES, MAX_TURN_DEGREES);
+    static const UniformReal turn(-MAX_TURN_DEGREES, MAX_TURN_DEGREES);
     return turn(turnRandom());
 }
 } // namespace
@@ -34,7 +35,7 @@ Human::Human() : direction(0.0f, 0.0f), framesSinceTurn(0) {
 Human::~Human() = default;
 
 void Human::init(float speed, glm::vec2 position) {
-    static std::uniform_real_distribution<float> component(-1.0f, 1.0f);
+    static const UniformReal component(-1.0f, 1.0f);
     std::mt19937& engine = initRandom();
     color.set(200, 0, 200, 255);
     this->speed = speed;

@@ -1,15 +1,14 @@
 #pragma once
 
+#include "game/CosSin.h"
+
 #include <glm/glm.hpp>
 
-#include <cmath>
-
 // The game's angles are degrees, turned counter-clockwise for positive values.
+// The cosine and sine are the game's own, so a turn is the same everywhere.
 inline glm::vec2 rotateDegrees(glm::vec2 v, float degrees) {
-    const float r = degrees * 0.017453292f;
-    const float c = std::cos(r);
-    const float s = std::sin(r);
-    return glm::vec2(v.x * c - v.y * s, v.x * s + v.y * c);
+    const CosSin turn = computeCosSin(degrees * 0.017453292f);
+    return glm::vec2(v.x * turn.cosine - v.y * turn.sine, v.x * turn.sine + v.y * turn.cosine);
 }
 
 // A zero vector has no direction: normalising it would give NaNs that spread

@@ -12,7 +12,7 @@ source tools/packages.sh
 ensure_packages "${WEB_PACKAGES[@]}" "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 ensure_npm
 
-tools/build-web.sh --replays
+tools/build-web.sh --tests
 out=build-web
 sites=$out/test-sites
 fixtures=$out/test-data
@@ -27,6 +27,10 @@ for fixture in victory:tests/e2e/levels/no_zombies.txt defeat:tests/e2e/levels/z
     cp -r Textures "$fixtures/$name/Textures"
     tools/build-web.sh --data-dir "$fixtures/$name" --site-dir "$sites/$name" > /dev/null
 done
+
+# A site whose WebAssembly file is missing.
+cp -r "$out/site" "$sites/no-wasm"
+rm "$sites/no-wasm/gravenfold.wasm"
 
 mkdir -p "$sites/replays"
 cp "$out"/code/gravenfold_replays.{js,wasm,data} "$sites/replays/"

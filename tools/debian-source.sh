@@ -1,34 +1,27 @@
 #!/usr/bin/env bash
-# Unpacks a Debian source package at a pinned version into a folder, for the
-# cross builds (browser, Windows) that need a library Debian has no build of
-# for their target. The archive is the one this machine's own apt sources name
-# for its main suite (the security suite has no sources there); nothing else
-# is contacted. apt's state for it lives beside the sources, so the machine's
-# own configuration is never touched.
+# Unpacks the source of a Debian package, at the version the main suite of
+# this machine's Debian has now, for the cross builds (browser, Windows) that
+# need a library Debian has no build of for their target. The archive is the
+# one this machine's own apt sources name for its main suite (the security
+# suite has no sources there); nothing else is contacted. apt's state for it
+# lives beside the sources, so the machine's own configuration is never
+# touched; its index is fetched again once it is a day old.
 #
-#   tools/debian-source.sh PACKAGE VERSION DEST
+#   tools/debian-source.sh PACKAGE DEST
 #
-# DEST ends up holding the unpacked tree, PACKAGE-UPSTREAM/; a second call
-# with the tree already there does nothing.
+# Prints the version it chose on standard error, and on standard output the
+# folder of the unpacked tree: DEST/PACKAGE/VERSION/<the tree>. A tree of
+# that version already there is reused; one of another version is deleted
+# first.
 set -euo pipefail
 
-if [ $# -ne 3 ]; then
-    echo "usage: $0 PACKAGE VERSION DEST" >&2
+if [ $# -ne 2 ]; then
+    echo "usage: $0 PACKAGE DEST" >&2
     exit 2
 fi
 package=$1
-version=$2
-dest=$3
-mkdir -p "$dest"
-dest=$(cd "$dest" && pwd)
-
-upstream=${version#*:}
-upstream=${upstream%-*}
-upstream=${upstream%+dfsg*}
-upstream=${upstream%.dfsg*}
-if compgen -G "$dest/$package-$upstream*/" > /dev/null; then
-    exit 0
-fi
+mkdir -p "$2"
+dest=$(cd "$2" && pwd)
 
 # The first deb entry whose suite is not a security or updates suite: its
 # URI, suite and key, from a deb822 .sources file or a one-line list.
@@ -92,8 +85,43 @@ apt_options=(
     -o "Dir::Cache=$state/cache"
     -o "APT::Sandbox::User=root"
 )
-if [ ! -e "$state/updated" ]; then
-    apt-get "${apt_options[@]}" update -qq
-    touch "$state/updated"
+# A point release replaces a package's sources in the main suite, so an old
+# index names a version that is gone. Offline, the old index still names the
+# version built last, which is all a rebuild needs.
+if [ -z "$(find "$state/updated" -mmin -1440 2>/dev/null)" ]; then
+    if apt-get "${apt_options[@]}" update -qq; then
+        touch "$state/updated"
+    elif [ ! -e "$state/updated" ]; then
+        exit 1
+    else
+        echo "$0: could not refresh the index of Debian's sources; using the last one" >&2
+    fi
 fi
-(cd "$dest" && apt-get "${apt_options[@]}" source -qq "$package=$version")
+
+# The newest version of the source package that the main suite has.
+version=""
+for candidate in $(apt-cache "${apt_options[@]}" showsrc --only-source "$package" 2>/dev/null |
+                   sed -n 's/^Version: //p'); do
+    if [ -z "$version" ] || dpkg --compare-versions "$candidate" gt "$version"; then
+        version=$candidate
+    fi
+done
+if [ -z "$version" ]; then
+    echo "$0: Debian's main suite ($uri $suite) has no source package $package" >&2
+    exit 1
+fi
+echo "$package: Debian's source package, version $version" >&2
+
+home="$dest/$package"
+tree_of() {
+    find "$home/$version" -mindepth 1 -maxdepth 1 -type d 2>/dev/null | head -n 1
+}
+if [ ! -e "$home/$version/.complete" ] || [ -z "$(tree_of)" ]; then
+    rm -rf "$home"
+    mkdir -p "$home/$version"
+    (cd "$home/$version" && apt-get "${apt_options[@]}" source -qq "$package=$version" >&2)
+    # Only the unpacked tree is needed; apt leaves the archives beside it.
+    find "$home/$version" -mindepth 1 -maxdepth 1 -type f -delete
+    touch "$home/$version/.complete"
+fi
+tree_of

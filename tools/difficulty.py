@@ -4,12 +4,16 @@ Levels/README.md, between the markers <!-- difficulty:begin --> and
 <!-- difficulty:end -->.
 
     python3 tools/difficulty.py [--build DIR] [--print] [--round-seconds S]
+                                [--input keyboard|controller|both]
 
 Plays every seed of each range with each strategy of gravenfold-playtest
 (bot, naive, idle) as the expert player, and the bot and the naive player
-as the casual one too, one round per seed, from the repository root, under
-xvfb-run when there is no DISPLAY. The build directory (default build/)
-must hold gravenfold-playtest. Takes some ten minutes on two cores.
+as the casual one too, with the keyboard and mouse; and the bot as either
+player with a game controller (--input controller: a virtual one, read by
+the engine's controller adapter); one round per seed, from the repository
+root, under xvfb-run when there is no DISPLAY. --input picks which rows
+(both by default). The build directory (default build/)
+must hold gravenfold-playtest. Takes some fifteen minutes on two cores.
 --print shows the table without touching the README. A round still running
 after --round-seconds of wall-clock time (180) is killed and ends the run
 with an error, as does a whole run that outlives its rounds' limits.
@@ -29,10 +33,12 @@ END = "<!-- difficulty:end -->"
 
 # Tuned on the first range; the second was never looked at while tuning.
 RANGES = [("1-20", "tuned on"), ("101-120", "not tuned on")]
-# (strategy, person): the idle player touches nothing, so a casual one would
-# play the same rounds.
-PLAYERS = [("bot", "expert"), ("naive", "expert"), ("idle", "expert"),
-           ("bot", "casual"), ("naive", "casual")]
+# (strategy, person, input): the idle player touches nothing, so a casual one
+# would play the same rounds, and so would one with a controller.
+PLAYERS = [("bot", "expert", "keyboard"), ("naive", "expert", "keyboard"),
+           ("idle", "expert", "keyboard"), ("bot", "casual", "keyboard"),
+           ("naive", "casual", "keyboard"),
+           ("bot", "expert", "controller"), ("bot", "casual", "controller")]
 
 
 def seed_count(seeds):
@@ -40,10 +46,10 @@ def seed_count(seeds):
     return int(last) - int(first) + 1
 
 
-def play(build, strategy, person, seeds, round_seconds):
+def play(build, strategy, person, hands, seeds, round_seconds):
     command = [os.path.join(build, "gravenfold-playtest"), "--strategy", strategy,
-               "--person", person, "--seeds", seeds, "--round-seconds", str(round_seconds),
-               "--json"]
+               "--person", person, "--input", hands, "--seeds", seeds,
+               "--round-seconds", str(round_seconds), "--json"]
     if not os.environ.get("DISPLAY"):
         command = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24"] + command
     # The playtester kills a round that outlives its limit; this bounds the
@@ -53,11 +59,11 @@ def play(build, strategy, person, seeds, round_seconds):
         result = subprocess.run(command, cwd=ROOT, stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE, text=True, timeout=limit)
     except subprocess.TimeoutExpired:
-        sys.exit("difficulty: %s (%s) on seeds %s still running after %d s; stopped"
-                 % (strategy, person, seeds, limit))
+        sys.exit("difficulty: %s (%s, %s) on seeds %s still running after %d s; stopped"
+                 % (strategy, person, hands, seeds, limit))
     if result.returncode != 0:
-        sys.exit("difficulty: %s (%s) on seeds %s failed:\n%s"
-                 % (strategy, person, seeds, result.stderr))
+        sys.exit("difficulty: %s (%s, %s) on seeds %s failed:\n%s"
+                 % (strategy, person, hands, seeds, result.stderr))
     return json.loads(result.stdout)
 
 
@@ -68,7 +74,7 @@ def spread(values, digits=0):
                            fmt.format(max(values)))
 
 
-def row(strategy, person, seeds, note, report):
+def row(strategy, person, hands, seeds, note, report):
     rounds = report["rounds"]
     count = len(rounds)
 
@@ -76,24 +82,26 @@ def row(strategy, person, seeds, note, report):
         return spread([r[key] for r in rounds])
 
     losses_in_60 = sum(1 for r in rounds if r["outcome"] == "loss" and r["seconds"] <= 60)
-    return ("| %s | %s | %s (%s) | %d of %d (%d %%) | %d | %d | %d of %d | %s | %s | %s | %s "
-            "| %s |"
-            % (strategy, person, seeds, note, report["wins"], count, round(100 * report["wins"] / count),
+    return ("| %s | %s | %s | %s (%s) | %d of %d (%d %%) | %d | %d | %d of %d | %s | %s | %s "
+            "| %s | %s |"
+            % (strategy, person, hands, seeds, note, report["wins"], count, round(100 * report["wins"] / count),
                report["losses"], report["timeouts"], losses_in_60, count,
                spread([r["seconds"] for r in rounds]), column("zombies_killed"),
                column("humans_killed"), column("humans_infected"), column("humans_remaining")))
 
 
-def table(build, round_seconds):
+def table(build, round_seconds, inputs):
     lines = [
-        "| Strategy | Person | Seeds | Wins | Losses | Timeouts | Lost within 60 s | Seconds | "
-        "Zombies killed | Humans killed | Humans infected | Humans remaining |",
-        "|---|---|---|---|---|---|---|---|---|---|---|---|",
+        "| Strategy | Person | Input | Seeds | Wins | Losses | Timeouts | Lost within 60 s | "
+        "Seconds | Zombies killed | Humans killed | Humans infected | Humans remaining |",
+        "|---|---|---|---|---|---|---|---|---|---|---|---|---|",
     ]
-    for strategy, person in PLAYERS:
+    for strategy, person, hands in PLAYERS:
+        if hands not in inputs:
+            continue
         for seeds, note in RANGES:
-            report = play(build, strategy, person, seeds, round_seconds)
-            lines.append(row(strategy, person, seeds, note, report))
+            report = play(build, strategy, person, hands, seeds, round_seconds)
+            lines.append(row(strategy, person, hands, seeds, note, report))
             print(lines[-1], file=sys.stderr)
     return "\n".join(lines)
 
@@ -103,9 +111,11 @@ def main():
     parser.add_argument("--build", default=os.path.join(ROOT, "build"))
     parser.add_argument("--print", action="store_true", dest="print_only")
     parser.add_argument("--round-seconds", type=int, default=180)
+    parser.add_argument("--input", choices=["keyboard", "controller", "both"], default="both")
     args = parser.parse_args()
 
-    text = table(args.build, args.round_seconds)
+    inputs = ["keyboard", "controller"] if args.input == "both" else [args.input]
+    text = table(args.build, args.round_seconds, inputs)
     if args.print_only:
         print(text)
         return

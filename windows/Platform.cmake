@@ -9,10 +9,8 @@ if(NOT TARGET SDL2::SDL2)
   add_library(SDL2::SDL2 ALIAS SDL2::SDL2-static)
 endif()
 
-
-# sin and cos in single precision computed as glibc computes them (see
-# SinCosDispatch.c), linked into every program in place of mingw's.
-find_library(GRAVENFOLD_ARM_SINCOSF armsincosf REQUIRED)
-add_library(gravenfold_sincosf OBJECT ${CMAKE_CURRENT_LIST_DIR}/SinCosDispatch.c)
-target_link_libraries(gravenfold_sincosf INTERFACE ${GRAVENFOLD_ARM_SINCOSF})
-link_libraries(gravenfold_sincosf)
+# The same bytes from any build folder at any time: no link time in the
+# executable's header, and the source and build folders mapped away where the
+# compiler writes a path.
+add_link_options(LINKER:--no-insert-timestamp)
+add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}=. -ffile-prefix-map=${PROJECT_BINARY_DIR}=.)

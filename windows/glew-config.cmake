@@ -1,4 +1,4 @@
-# GLEW for the Windows cross build: the static library windows/build-deps.sh
+# GLEW for the Windows cross build: the static library tools/build-cross-deps.sh
 # makes from glew.c. CMake's FindGLEW takes a package file before searching
 # for libraries, and only here can it learn that the library is static:
 # GLEW's headers need GLEW_STATIC then, or they declare every function as a

@@ -2,7 +2,7 @@
 # that std::thread and friends work as on Linux).
 #
 #   cmake -DCMAKE_TOOLCHAIN_FILE=windows/toolchain-mingw64.cmake \
-#         -DGRAVENFOLD_WINDOWS_DEPS=<the cache windows/build-deps.sh fills> ...
+#         -DGRAVENFOLD_CROSS_DEPS=<the cache tools/build-cross-deps.sh windows fills> ...
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -14,9 +14,9 @@ set(CMAKE_RC_COMPILER ${MINGW_TRIPLE}-windres)
 # Libraries and headers come only from mingw's own tree and from the prefix
 # of the cross-built dependencies; /usr/include holds glibc's headers and must
 # never be searched.
-set(GRAVENFOLD_WINDOWS_DEPS "" CACHE PATH "Where windows/build-deps.sh put SDL2, GLEW, libpng and glm")
-set(CMAKE_FIND_ROOT_PATH /usr/${MINGW_TRIPLE} ${GRAVENFOLD_WINDOWS_DEPS}/prefix
-                         ${GRAVENFOLD_WINDOWS_DEPS}/glm)
+set(GRAVENFOLD_CROSS_DEPS "" CACHE PATH "Where tools/build-cross-deps.sh put SDL2, GLEW, libpng and glm")
+file(GLOB _gravenfold_dep_prefixes LIST_DIRECTORIES true "${GRAVENFOLD_CROSS_DEPS}/*/prefix")
+set(CMAKE_FIND_ROOT_PATH /usr/${MINGW_TRIPLE} ${_gravenfold_dep_prefixes})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

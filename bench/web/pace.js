@@ -140,19 +140,31 @@ async function main() {
   const server = await web.serve(path.dirname(path.resolve(site)));
   const url = server.origin + '/' + path.basename(path.resolve(site)) + '/';
   const browser = await web.launch();
+  // The same page with chromium's animation frames unthrottled: as on a
+  // screen far faster than the game's 144 frames a second.
+  const unlimited = await web.launch(['--disable-frame-rate-limit', '--disable-gpu-vsync']);
   const results = [];
   try {
     for (let round = 1; round <= rounds; ++round) {
       const desktop = await desktopRate(path.resolve(executable), path.resolve(library));
       const page = await browserRound(browser, url);
-      const result = { round, desktop, ...page, ratio: page.framesPerSecond / desktop };
+      const fast = await browserRound(unlimited, url);
+      const result = {
+        round, desktop, ...page, ratio: page.framesPerSecond / desktop,
+        fastFramesPerSecond: fast.framesPerSecond, fastPicturesPerSecond: fast.picturesPerSecond,
+        fastRatio: fast.framesPerSecond / desktop,
+      };
       results.push(result);
       console.log('round %d: desktop %s frames/s, browser %s frames/s (ratio %s), %s pictures/s, ' +
-                  'first frame after %s ms', round, desktop.toFixed(1), page.framesPerSecond.toFixed(1),
-                  result.ratio.toFixed(3), page.picturesPerSecond.toFixed(1), page.firstFrameMs.toFixed(0));
+                  'first frame after %s ms; frame-rate limit off: %s frames/s (ratio %s), %s pictures/s',
+                  round, desktop.toFixed(1), page.framesPerSecond.toFixed(1), result.ratio.toFixed(3),
+                  page.picturesPerSecond.toFixed(1), page.firstFrameMs.toFixed(0),
+                  fast.framesPerSecond.toFixed(1), result.fastRatio.toFixed(3),
+                  fast.picturesPerSecond.toFixed(1));
     }
   } finally {
     await browser.close();
+    await unlimited.close();
     server.close();
   }
   const size = transferSize(site);
@@ -161,12 +173,15 @@ async function main() {
   }
   console.log('total: %d bytes, %d gzipped (%s MB)', size.raw, size.gzipped, (size.gzipped / 1e6).toFixed(2));
   console.log('median of %d rounds: desktop %s frames/s, browser %s frames/s, ratio %s, %s pictures/s, ' +
-              'first frame after %s ms', rounds,
+              'first frame after %s ms; frame-rate limit off: %s frames/s, ratio %s, %s pictures/s', rounds,
               median(results.map((r) => r.desktop)).toFixed(1),
               median(results.map((r) => r.framesPerSecond)).toFixed(1),
               median(results.map((r) => r.ratio)).toFixed(3),
               median(results.map((r) => r.picturesPerSecond)).toFixed(1),
-              median(results.map((r) => r.firstFrameMs)).toFixed(0));
+              median(results.map((r) => r.firstFrameMs)).toFixed(0),
+              median(results.map((r) => r.fastFramesPerSecond)).toFixed(1),
+              median(results.map((r) => r.fastRatio)).toFixed(3),
+              median(results.map((r) => r.fastPicturesPerSecond)).toFixed(1));
 }
 
 main().catch(function (error) {

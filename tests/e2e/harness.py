@@ -22,6 +22,16 @@ from pngfile import RGB, png_file  # noqa: E402
 ROOT = os.environ.get("GRAVENFOLD_ROOT",
                       os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..")))
 EXECUTABLE = os.environ.get("GRAVENFOLD", os.path.join(ROOT, "build", "gravenfold"))
+# Controller scenarios: the shim preloaded into EXECUTABLE (ControllerShim.cpp),
+# or, where a build cannot preload (Windows), a program of its own with the
+# shim linked in.
+CONTROLLER_SHIM = os.environ.get(
+    "GRAVENFOLD_CONTROLLER_SHIM",
+    os.path.join(os.path.dirname(EXECUTABLE), "tests", "e2e", "libgravenfold_controller_shim.so"))
+CONTROLLER_EXECUTABLE = os.environ.get("GRAVENFOLD_WITH_CONTROLLER")
+# The file the shim plays virtual controllers from, in the game's working
+# directory (a relative path reads the same under Wine).
+CONTROLLER_SCRIPT = "controller.txt"
 ARTIFACTS = os.environ.get("E2E_ARTIFACTS", os.path.join(ROOT, "build", "e2e-artifacts"))
 HERE = os.path.dirname(os.path.abspath(__file__))
 # Sanitizer builds start and end several times slower; their runs stretch
@@ -107,6 +117,28 @@ class Screenshot:
                 if predicate(data[i], data[i + 1], data[i + 2]):
                     n += 1
         return n
+
+    def blobs(self, predicate, box):
+        """How many separate patches (4-connected) of pixels that satisfy
+        predicate(r, g, b) lie inside box (x0, y0, x1, y1)."""
+        x0, y0, x1, y1 = box
+        inside = {(x, y) for y in range(y0, y1) for x in range(x0, x1)
+                  if predicate(*self.at(x, y))}
+        count = 0
+        while inside:
+            count += 1
+            todo = [inside.pop()]
+            while todo:
+                x, y = todo.pop()
+                for near in ((x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1)):
+                    if near in inside:
+                        inside.remove(near)
+                        todo.append(near)
+        return count
+
+    def rows(self, y0, y1):
+        """The raw pixels of rows y0 to y1 (exclusive), for comparing bands."""
+        return self.pixels[3 * self.width * y0:3 * self.width * y1]
 
     def centroid(self, predicate):
         """The mean (x, y) of the pixels that satisfy predicate(r, g, b)."""
@@ -214,9 +246,13 @@ class GameRun:
     for an installed launcher, which finds the data itself."""
 
     def __init__(self, name, level=None, level_text=None, stdin_open=False,
-                 executable=EXECUTABLE, with_data=True, cwd=None):
+                 executable=EXECUTABLE, with_data=True, cwd=None, controller=False):
         self.name = name
         self.executable = executable
+        # Virtual controllers, played with pad(); see support/ControllerScript.h.
+        self.controller = controller
+        if controller and CONTROLLER_EXECUTABLE:
+            self.executable = CONTROLLER_EXECUTABLE
         # Where the game starts; the scratch directory unless told otherwise
         # (an installed game started as its shortcut starts it).
         self.cwd = cwd
@@ -231,6 +267,8 @@ class GameRun:
                         os.path.join(self.workdir, "Levels", "level1.txt"))
         if level_text is not None:
             self.write("Levels/level1.txt", level_text)
+        if controller:
+            self.write(CONTROLLER_SCRIPT, "")
         self.stdin_open = stdin_open
         self.display = None
         self.process = None
@@ -251,6 +289,13 @@ class GameRun:
 
     def remove(self, relative):
         os.remove(self.path(relative))
+
+    def pad(self, *lines):
+        """Appends lines to the controller script ("plug 0", "axis 0 leftx
+        32767", "button 0 back 1", "unplug 0"); the game plays them at its
+        next frame's end, or at its start if it has not started yet."""
+        with open(self.path(CONTROLLER_SCRIPT), "a") as script:
+            script.write("".join(line + "\n" for line in lines))
 
     def use_fixture_shader(self, fixture, as_name):
         shutil.copy(os.path.join(HERE, "shaders", fixture), self.path("Shaders/" + as_name))
@@ -281,8 +326,17 @@ class GameRun:
         self._err = open(self.path("stderr.txt"), "w+")
         # Closed standard input: fatal endings must not wait for Enter.
         stdin = subprocess.PIPE if self.stdin_open else subprocess.DEVNULL
+        env = self._display_env()
+        if self.controller:
+            env["GRAVENFOLD_CONTROLLER_SCRIPT"] = CONTROLLER_SCRIPT
+            if not CONTROLLER_EXECUTABLE:
+                env["LD_PRELOAD"] = " ".join(filter(None, [CONTROLLER_SHIM,
+                                                           env.get("LD_PRELOAD")]))
+                # A sanitizer build wants its runtime first of all libraries.
+                env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"),
+                                                             "verify_asan_link_order=0"]))
         self.process = subprocess.Popen([self.executable], cwd=self.cwd or self.workdir,
-                                        env=self._display_env(),
+                                        env=env,
                                         stdin=stdin,
                                         stdout=self._out, stderr=self._err)
 

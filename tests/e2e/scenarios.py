@@ -7,7 +7,7 @@ List them: python3 tests/e2e/scenarios.py --list
 import re
 import time
 
-from harness import (FATAL_HEADER, PLAYER_CENTRE_Y, PROMPT, GameTestCase,
+from harness import (FATAL_HEADER, PLAYER_CENTRE_Y, PROMPT, TIMEOUT_SCALE, GameTestCase,
                      fatal_frame_pattern, is_player_blue, main, wait_until, world_to_window)
 
 VICTORY_MESSAGE = "runtimerror fake derp I just want to quit mkay"
@@ -25,6 +25,21 @@ def is_human_magenta(r, g, b):
     # The tint (200, 0, 200) over the grey-white disc: red equals blue and no
     # green at all, which a randomly tinted potion practically never gives.
     return g == 0 and r == b and r > 60
+
+
+def is_bullet_grey(r, g, b):
+    # The grey-white disc tinted (75, 75, 75); the floor is 178.
+    return 20 < r < 90 and abs(r - g) <= 4 and abs(r - b) <= 4
+
+
+# controller_lane.txt, as the window shows it with the player at its start:
+# the lane (map row 0, world y 0 to 64) and the wall row above it, a few
+# pixels in from their edges; and the lane from 45 to 150 pixels right of the
+# player's centre, where every bullet fired along the lane passes (at the
+# guns' widest spread, 11 degrees, a bullet leaves the lane 157 units out).
+LANE_ROWS = (322, 382)
+WALL_ROWS = (258, 318)
+FIRING_BOX = (587, 322, 692, 382)
 
 
 def victory_text(zombies_killed, humans_killed, remaining, infected):
@@ -212,6 +227,119 @@ class Scenarios(GameTestCase):
         game.hold(["Escape"], 0.3)
         self.assertEqual(game.wait(), 0, game.output())
         self.assertIn("Unexpected character/tile read level: #, 3, 2\n", game.stdout)
+
+    # --- a game controller ---
+    # Virtual controllers played from a script (support/ControllerScript.h)
+    # on controller_lane.txt: the player at the left end of a lane one tile
+    # high (map row 0, where no potion ever lies, with a wall at its left
+    # end), walls above it with red landmarks at irregular gaps, and the
+    # potions and the zombie walled in far out of view. Nothing random is in
+    # view, and only the player walking right can change the picture.
+
+    def start_with_controller(self, plugged=True):
+        game = self.start_game(level="controller_lane.txt", controller=True)
+        if plugged:
+            game.pad("plug 0")  # before the round starts
+        return game.start().wait_for_window()
+
+    @staticmethod
+    def wait_for_walk(game, since, timeout=10):
+        """The first screenshot whose wall band differs from `since`'s."""
+
+        def walked():
+            shot = game.screenshot()
+            return shot if shot.rows(*WALL_ROWS) != since.rows(*WALL_ROWS) else None
+
+        return wait_until(walked, timeout)
+
+    @staticmethod
+    def still_for_a_while(game):
+        """Two screenshots half a second apart show the same picture."""
+        first = game.screenshot()
+        time.sleep(0.5 * TIMEOUT_SCALE)
+        return first.pixels == game.screenshot().pixels
+
+    def test_controller_stick_walks(self):
+        game = self.start_with_controller()
+        start = game.screenshot()
+        self.assertTrue(self.still_for_a_while(game), "the view moved on its own")
+        game.pad("axis 0 leftx 32767")
+        walked = self.wait_for_walk(game, start)
+        self.assertIsNotNone(walked, "the left stick did not move the view")
+        self.assertTrue(is_player_blue(*walked.at(542, PLAYER_CENTRE_Y)), walked.at(542, 354))
+        game.pad("axis 0 leftx 0")
+        time.sleep(0.2 * TIMEOUT_SCALE)
+        self.assertTrue(self.still_for_a_while(game), "the player walked on with the stick at rest")
+
+    def test_controller_trigger_fires(self):
+        game = self.start_with_controller()
+        game.pad("axis 0 rightx 32767")  # aim along the lane
+        self.assertEqual(game.screenshot().count(is_bullet_grey, FIRING_BOX), 0)
+        game.pad("axis 0 righttrigger 32767")
+
+        def bullets():
+            return game.screenshot().count(is_bullet_grey, FIRING_BOX) >= 20
+
+        self.assertTrue(wait_until(bullets, 10), "no bullets along the lane")
+        game.pad("axis 0 righttrigger 0")
+        self.assertTrue(wait_until(lambda: not bullets(), 10), "the gun fired on")
+
+    def test_controller_face_button_changes_gun(self):
+        game = self.start_with_controller()
+        game.pad("axis 0 rightx 32767", "axis 0 righttrigger 32767")
+        seen = []
+
+        def bullets_in_box():
+            seen.append(game.screenshot().blobs(is_bullet_grey, FIRING_BOX))
+            return seen[-1]
+
+        # The Magnum fires a bullet every 22 frames, 242 units apart: never
+        # two in the box.
+        self.assertTrue(wait_until(bullets_in_box, 10), "the Magnum did not fire")
+        for _ in range(5):
+            bullets_in_box()
+        self.assertLessEqual(max(seen), 1, seen)
+        # X takes the MP5: a bullet every 8 frames, 88 units apart.
+        game.pad("button 0 x 1")
+        time.sleep(0.2)
+        game.pad("button 0 x 0")
+        self.assertTrue(wait_until(lambda: bullets_in_box() >= 2, 10),
+                        "no MP5 stream after X: %s" % seen)
+
+    def test_controller_back_held_quits(self):
+        game = self.start_with_controller()
+        game.pad("button 0 back 1")
+        self.assertEqual(game.wait(), 0, game.output())
+        self.assertNotIn(FATAL_HEADER, game.stdout)
+
+    def test_controller_unplugged_stops_walking(self):
+        game = self.start_with_controller(plugged=False)
+        start = game.screenshot()
+        game.pad("plug 0", "axis 0 leftx 32767")  # plugged in during the round
+        self.assertIsNotNone(self.wait_for_walk(game, start), "the plugged-in stick did not walk")
+        game.pad("unplug 0")
+        time.sleep(0.2 * TIMEOUT_SCALE)
+        self.assertTrue(self.still_for_a_while(game), "the player walked on after the unplug")
+        self.assertIsNone(game.process.poll(), game.output())
+        game.hold(["Escape"], 0.3)
+        self.assertEqual(game.wait(), 0, game.output())
+
+    def test_controller_lets_go_only_of_its_own_keys(self):
+        # The stick walks right, d is pressed on the keyboard too, and the
+        # stick is let go: the keyboard's d still walks, until it is let go.
+        game = self.start_with_controller()
+        game.pad("axis 0 leftx 32767")
+        self.assertIsNotNone(self.wait_for_walk(game, game.screenshot()), "the stick did not walk")
+        game.xdotool("keydown", "d")
+        try:
+            time.sleep(0.2 * TIMEOUT_SCALE)
+            game.pad("axis 0 leftx 0")
+            time.sleep(0.2 * TIMEOUT_SCALE)
+            self.assertFalse(self.still_for_a_while(game), "the stick let go of the keyboard's d")
+        finally:
+            game.xdotool("keyup", "d")
+        time.sleep(0.2 * TIMEOUT_SCALE)
+        self.assertTrue(self.still_for_a_while(game), "the player walked on with nothing held")
 
     # --- start-up failures ---
 

@@ -1,6 +1,7 @@
 #include "engine/AppWindow.h"
 #include "engine/Engine.h"
 #include "support/FatalExit.h"
+#include "support/VirtualController.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,41 @@ TEST(AppWindow, FullscreenBorderlessCoversTheDesktop) {
     EXPECT_EQ(w, desktop.w);
     EXPECT_EQ(h, desktop.h);
     EXPECT_TRUE(SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_BORDERLESS);
+}
+
+// The engine's controller adapter runs at the end of every shown frame, for
+// the window it belongs to and at that window's size.
+TEST(AppWindow, ShowFramePushesWhatTheControllersHold) {
+    testsupport::readControllersInBackground();
+    Vantor::initEngine();
+    AppWindow window;
+    window.create("Controller", 320, 200, Vantor::Hidden);
+    const Uint32 windowId = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+    testsupport::VirtualController pad;
+    pad.setButton(SDL_CONTROLLER_BUTTON_B, true);
+    pad.setAxis(SDL_CONTROLLER_AXIS_RIGHTX, 32767);
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+    }
+
+    window.showFrame();
+    int keys = 0;
+    int motions = 0;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_KEYDOWN) {
+            ++keys;
+            EXPECT_EQ(event.key.keysym.sym, SDLK_2);
+            EXPECT_EQ(event.key.windowID, windowId);
+        } else if (event.type == SDL_MOUSEMOTION) {
+            ++motions;
+            // The player's centre at (160 + 30, 200 - 100 - 30), 80 pixels to its right.
+            EXPECT_EQ(event.motion.x, 270);
+            EXPECT_EQ(event.motion.y, 70);
+            EXPECT_EQ(event.motion.windowID, windowId);
+        }
+    }
+    EXPECT_EQ(keys, 1);
+    EXPECT_EQ(motions, 1);
 }
 
 TEST(AppWindow, NoWindowWithoutAnOpenGLCapableVideoDriver) {

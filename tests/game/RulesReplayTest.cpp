@@ -7,12 +7,14 @@
 // level as it was when the digest was recorded: the shipped level may be
 // tuned, the recorded digest may not change with it.
 
+#include "game/CosSin.h"
 #include "game/Level.h"
 #include "game/Potion.h"
+#include "game/UniformReal.h"
 
 #include "GameTestSupport.h"
 #include "ScratchWorld.h"
-#include "support/Digest.h"
+#include "support/WorldDigest.h"
 #include "support/GLContext.h"
 #include "support/GameInspector.h"
 #include "support/HordeTown.h"
@@ -41,61 +43,11 @@ constexpr int BULLETS_PER_FRAME = 3;
 // potions the player waits far outside the map, out of every zombie's reach.
 const glm::vec2 OUT_OF_REACH(-100000.0f, -100000.0f);
 
-// Feeds the values the rules touch to the digest, field by field, so that
-// padding never enters it.
-class WorldDigest : public testsupport::Digest {
-public:
-    using Digest::add;
-    void add(float value) { add(&value, sizeof value); }
-    void add(int value) { add(&value, sizeof value); }
-    // Counts as 64 bits whatever the width of size_t (32 bits in
-    // WebAssembly), so that every platform feeds the same bytes.
-    void add(std::size_t value) {
-        const std::uint64_t wide = value;
-        add(&wide, sizeof wide);
-    }
-    void add(glm::vec2 value) {
-        add(value.x);
-        add(value.y);
-    }
-    void add(Color value) { add(&value, sizeof value); }
-};
-
-// Everything the rules touch, after one frame.
-void addWorld(WorldDigest& digest, GameInspector& world) {
-    digest.add(world.humans().size());
-    for (const Human* human : world.humans()) {
-        digest.add(human->getPosition());
-        digest.add(human->getDirection());
-        digest.add(human->getHealth());
-        digest.add(human->getSpeed());
-    }
-    digest.add(world.zombies().size());
-    for (const Zombie* zombie : world.zombies()) {
-        digest.add(zombie->getPosition());
-        digest.add(zombie->getHealth());
-    }
-    digest.add(world.bullets().size());
-    for (const Bullet& bullet : world.bullets()) {
-        digest.add(bullet.getPosition());
-        digest.add(bullet.getDirection());
-        digest.add(bullet.getDamage());
-    }
-    for (const Potion& potion : world.potions()) {
-        digest.add(potion.getPosition());
-        digest.add(static_cast<int>(potion.getKind()));
-        digest.add(potion.getTicksLeft());
-        digest.add(potion.getColor());
-    }
-    digest.add(world.humansKilled());
-    digest.add(world.zombiesKilled());
-    digest.add(world.humansInfected());
-    const Player* player = world.player();
-    digest.add(player->getSelectedGun());
-    for (int i = 0; i < 4; ++i) {
-        digest.add(player->getGun(i)->getShotInterval());
-        digest.add(player->getGun(i)->getProjectileDamage());
-    }
+// A bullet's direction at `radians`, the same on every platform: the game's
+// own cosine and sine.
+glm::vec2 direction(float radians) {
+    const CosSin turn = computeCosSin(radians);
+    return glm::vec2(turn.cosine, turn.sine);
 }
 
 class RulesReplay : public ::testing::Test {
@@ -117,8 +69,8 @@ protected:
     void addCrowd() {
         std::mt19937 random(7);
         const Level& level = world.level();
-        std::uniform_real_distribution<float> x(64.0f, (level.getWidth() - 2) * TILE_SIZE);
-        std::uniform_real_distribution<float> y(64.0f, (level.getHeight() - 2) * TILE_SIZE);
+        const UniformReal x(64.0f, (level.getWidth() - 2) * TILE_SIZE);
+        const UniformReal y(64.0f, (level.getHeight() - 2) * TILE_SIZE);
         for (int i = 0; i < EXTRA_HUMANS; ++i) {
             world.addHuman(floorSpot(random, x, y), SPEED_HUMAN);
         }
@@ -130,13 +82,13 @@ protected:
     // Bullets from random floor spots in random directions, some of them
     // starting inside agents.
     void addBullets() {
-        std::uniform_real_distribution<float> x(64.0f, (world.level().getWidth() - 2) * TILE_SIZE);
-        std::uniform_real_distribution<float> y(64.0f, (world.level().getHeight() - 2) * TILE_SIZE);
-        std::uniform_real_distribution<float> angle(0.0f, 6.2831853f);
+        const UniformReal x(64.0f, (world.level().getWidth() - 2) * TILE_SIZE);
+        const UniformReal y(64.0f, (world.level().getHeight() - 2) * TILE_SIZE);
+        const UniformReal angle(0.0f, 6.2831853f);
         for (int i = 0; i < BULLETS_PER_FRAME; ++i) {
             const float a = angle(bulletRandom);
             const glm::vec2 spot = floorSpot(bulletRandom, x, y);
-            world.bullets().emplace_back(spot, glm::vec2(std::cos(a), std::sin(a)), SPEED_BULLET,
+            world.bullets().emplace_back(spot, direction(a), SPEED_BULLET,
                                          20.0f);
         }
     }
@@ -150,8 +102,7 @@ protected:
         return false;
     }
 
-    glm::vec2 floorSpot(std::mt19937& random, std::uniform_real_distribution<float>& x,
-                        std::uniform_real_distribution<float>& y) {
+    glm::vec2 floorSpot(std::mt19937& random, const UniformReal& x, const UniformReal& y) {
         for (;;) {
             // One draw per statement: the order of arguments' evaluation is
             // the compiler's choice, and the digest must not depend on it.
@@ -169,8 +120,8 @@ protected:
     // One frame's rules as the game runs them, with the camera between.
     void runRules(int frame) {
         const float angle = static_cast<float>(frame) * 0.07f;
-        world.input().setMousePosition(512.0f + 300.0f * std::cos(angle),
-                                       384.0f + 300.0f * std::sin(angle));
+        const CosSin aim = computeCosSin(angle);
+        world.input().setMousePosition(512.0f + 300.0f * aim.cosine, 384.0f + 300.0f * aim.sine);
         const std::size_t which = static_cast<std::size_t>(frame / VISIT_EVERY) % 8;
         const glm::vec2 visit = world.potions()[which].getPosition() - glm::vec2(AGENT_HALF_SIZE);
         if (frame % VISIT_EVERY == 0 && !zombieNear(visit)) {
@@ -196,7 +147,7 @@ protected:
 } // namespace
 
 TEST_F(RulesReplay, CrowdOnTheDefaultLevelReplaysBitForBit) {
-    WorldDigest digest;
+    testsupport::WorldDigest digest;
     const Player* player = world.player();
     const float initialSpeed = player->getSpeed();
     const int initialInterval = player->getGun(2)->getShotInterval();
@@ -204,7 +155,7 @@ TEST_F(RulesReplay, CrowdOnTheDefaultLevelReplaysBitForBit) {
     bool boosted = false;
     for (int frame = 0; frame < FRAMES; ++frame) {
         runRules(frame);
-        addWorld(digest, world);
+        testsupport::addWorld(digest, world);
         boosted = boosted || player->getSpeed() != initialSpeed ||
                   player->getGun(2)->getShotInterval() != initialInterval ||
                   player->getGun(2)->getProjectileDamage() != initialDamage;
@@ -217,11 +168,13 @@ TEST_F(RulesReplay, CrowdOnTheDefaultLevelReplaysBitForBit) {
     EXPECT_GT(world.humans().size(), 1u);
     EXPECT_TRUE(boosted) << "no potion collected";
 
-    // Recorded from the plain nested loops, before any change made for speed.
+    // Recorded from the plain nested loops, before any change made for speed,
+    // and recorded again from them when the game took its own cosine, sine
+    // and real draws (its turns changed in the last bit).
     // Humans share random engines seeded on their first use in the process,
     // so the digest holds for a process that makes its first human here, as
     // CTest runs it (one test per process).
-    EXPECT_EQ(digest.value(), 0xd1cece62df5b94ceull)
+    EXPECT_EQ(digest.value(), 0xff02da5e841cedfdull)
         << std::hex << "digest 0x" << digest.value() << " (run this test in a process of its own)";
 }
 
@@ -242,9 +195,9 @@ protected:
         world.placePlayer(OUT_OF_REACH);
         const Level& level = world.level();
         // Anywhere inside the border, walls included.
-        x = std::uniform_real_distribution<float>(TILE_SIZE, (level.getWidth() - 1) * TILE_SIZE -
+        x = UniformReal(TILE_SIZE, (level.getWidth() - 1) * TILE_SIZE -
                                                                  AGENT_DIAMETER);
-        y = std::uniform_real_distribution<float>(TILE_SIZE, (level.getHeight() - 1) * TILE_SIZE -
+        y = UniformReal(TILE_SIZE, (level.getHeight() - 1) * TILE_SIZE -
                                                                  AGENT_DIAMETER);
         for (int i = 0; i < humans; ++i) {
             world.addHuman(spot(), SPEED_HUMAN);
@@ -264,7 +217,7 @@ protected:
     // From floor spots in random directions; every fourth bullet kills a
     // zombie outright.
     void addBullets(int count) {
-        std::uniform_real_distribution<float> angle(0.0f, 6.2831853f);
+        const UniformReal angle(0.0f, 6.2831853f);
         for (int i = 0; i < count; ++i) {
             glm::vec2 at = spot();
             while (!isFloor(world.level().getRows(), static_cast<int>(at.x / TILE_SIZE),
@@ -273,27 +226,27 @@ protected:
             }
             const float a = angle(random);
             const float damage = i % 4 == 0 ? 90.0f : 20.0f;
-            world.bullets().emplace_back(at, glm::vec2(std::cos(a), std::sin(a)), SPEED_BULLET,
+            world.bullets().emplace_back(at, direction(a), SPEED_BULLET,
                                          damage);
         }
     }
 
     std::uint64_t replay(int frames, int bulletsPerFrame) {
-        WorldDigest digest;
+        testsupport::WorldDigest digest;
         for (int frame = 0; frame < frames; ++frame) {
             addBullets(bulletsPerFrame);
             world.stepAgents();
             world.stepBullets();
             world.stepPotions();
-            addWorld(digest, world);
+            testsupport::addWorld(digest, world);
         }
         return digest.value();
     }
 
     PinnedSeed seed{SEED};
     std::mt19937 random{2024};
-    std::uniform_real_distribution<float> x;
-    std::uniform_real_distribution<float> y;
+    UniformReal x{0.0f, 1.0f};
+    UniformReal y{0.0f, 1.0f};
     Game game;
     GameInspector world{game};
 };
@@ -311,7 +264,7 @@ TEST_F(CrowdReplay, ThreeThousandAgentsReplayBitForBit) {
     EXPECT_GT(world.humansKilled(), 30);
     EXPECT_GT(world.zombiesKilled(), 300);
     // Recorded from the plain nested loops; one test per process, as above.
-    EXPECT_EQ(value, 0xa59940104f548bbbull) << std::hex << "digest 0x" << value;
+    EXPECT_EQ(value, 0x166aef5d461fe9a7ull) << std::hex << "digest 0x" << value;
 }
 
 // 10,000 agents, as many humans as a level may ask for, on 16,000 floor tiles.
@@ -323,5 +276,5 @@ TEST_F(CrowdReplay, TenThousandAgentsReplayBitForBit) {
     EXPECT_GT(world.humansKilled(), 50);
     EXPECT_GT(world.zombiesKilled(), 300);
     // Recorded from the plain nested loops; one test per process, as above.
-    EXPECT_EQ(value, 0xb2f525862d09d407ull) << std::hex << "digest 0x" << value;
+    EXPECT_EQ(value, 0xb0f5a12d0beb62c8ull) << std::hex << "digest 0x" << value;
 }

@@ -1,15 +1,18 @@
 #include "playtest/Playtester.h"
 
+#include "engine/ControllerAdapter.h"
 #include "engine/FrameLimiter.h"
 #include "game/Game.h"
 #include "game/TimeSeed.h"
 #include "playtest/Person.h"
 #include "playtest/PersonLimits.h"
+#include "playtest/Thumbs.h"
 #include "playtest/TownMap.h"
 #include "support/GLContext.h"
 #include "support/GameInspector.h"
 
 #include <GL/glew.h>
+#include <SDL2/SDL.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -22,7 +25,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -113,7 +115,7 @@ void runRules(GameInspector& game) {
     game.camera().update();
 }
 
-// The frame just shown, as a binary PPM (top row first).
+// The frame drawn in the back buffer, as a binary PPM (top row first).
 void recordFrame(const std::string& directory, long frame) {
     std::vector<unsigned char> pixels(static_cast<std::size_t>(WINDOW_WIDTH * WINDOW_HEIGHT * 3));
     glReadBuffer(GL_BACK);
@@ -133,7 +135,26 @@ void recordFrame(const std::string& directory, long frame) {
     }
     std::fclose(file);
 }
+
+// A frame to record is read from the back buffer as the game swaps it in,
+// just before the swap: what the back buffer holds after one is undefined.
+// The playtester's link routes the game's SDL_GL_SwapWindow through here
+// (-Wl,--wrap), so the game's code stays as it is.
+const std::string* recordInto = nullptr;
+long recordNumber = 0;
 } // namespace
+
+extern "C" {
+void __real_SDL_GL_SwapWindow(SDL_Window* window);
+
+void __wrap_SDL_GL_SwapWindow(SDL_Window* window) {
+    if (recordInto != nullptr) {
+        recordFrame(*recordInto, recordNumber);
+        recordInto = nullptr;
+    }
+    __real_SDL_GL_SwapWindow(window);
+}
+}
 
 // The game reads Levels/level1.txt from its working directory. Another level
 // is played from a scratch directory holding a copy of it and links to the
@@ -181,6 +202,11 @@ const char* outcomeName(Outcome outcome) {
         break;
     }
     return "timeout";
+}
+
+InputKind inputFromName(const std::string& name, bool& ok) {
+    ok = name == "keyboard" || name == "controller";
+    return name == "controller" ? InputKind::Controller : InputKind::Keyboard;
 }
 
 Playtester::Playtester(PlaytestOptions options)
@@ -302,69 +328,70 @@ void Playtester::playInChild(std::uint32_t seed, SharedRecord* record) const {
     std::atexit(writeRecord);
 
     const TownMap town(inspector.level().getRows());
-    Person person(town, seed, options.person);
-    Strategy strategy(options.strategy, town);
-    Vantor::FrameLimiter limiter;
-    limiter.setCap(static_cast<float>(FRAMES_PER_SECOND));
-    const long recordFrom = static_cast<long>(options.recordFromSeconds) * FRAMES_PER_SECOND;
-    const long recordTo = recordFrom + static_cast<long>(options.recordSeconds) * FRAMES_PER_SECOND;
-
     long frame = 0;
-    for (; frame < ROUND_FRAME_LIMIT; ++frame) {
-        // The calendar moves on with the round: one second every 144 frames.
-        pinTimeSeed(seed + static_cast<std::uint32_t>(frame / FRAMES_PER_SECOND));
-        record->frames = frame;
-        if (const Snapshot* seen = person.recall(frame)) {
-            const glm::vec2 me = person.reckonCentre(*seen, frame);
-            person.act(strategy.decide(*seen, me, frame), me, frame);
-        }
-        if (options.watch) {
-            limiter.begin();
-            inspector.runFrame();
-            if (!options.recordDirectory.empty() && frame >= recordFrom && frame < recordTo &&
-                (frame - recordFrom) % options.recordEvery == 0) {
-                recordFrame(options.recordDirectory, frame);
-            }
-            limiter.end();
-            if (!options.recordDirectory.empty() && frame >= recordTo) {
-                break; // the clip is complete
-            }
-        } else {
-            runRules(inspector);
-        }
-        person.see(inspector, frame);
-        // SCRATCH-TRACE
-        if (std::getenv("TRACE_PLAYER") && frame % 72 == 0) {
-            glm::vec2 c = inspector.player()->getCentre() / 64.0f;
-            std::fprintf(stderr, "P %ld %.1f %.1f z%zu\n", frame / 144, c.x, 63 - c.y, inspector.zombies().size());
-        }
-        if (const char* t = std::getenv("TRACE_AT")) {
-            for (const char* q = t; q && *q; ) {
-                long at = std::atol(q) * FRAMES_PER_SECOND;
-                if (at == frame) {
-                    std::vector<std::string> map = inspector.level().getRows();
-                    for (Human* h : inspector.humans()) {
-                        glm::ivec2 c = glm::ivec2(h->getCentre() / 64.0f);
-                        if (c.y < 0 || c.x < 0 || c.y >= (int)map.size() || c.x >= (int)map[0].size()) continue;
-                        map[c.y][c.x] = h == inspector.humans()[0] ? '@' : 'h';
-                    }
-                    for (Zombie* z : inspector.zombies()) {
-                        glm::ivec2 c = glm::ivec2(z->getCentre() / 64.0f);
-                        if (c.y < 0 || c.x < 0 || c.y >= (int)map.size() || c.x >= (int)map[0].size()) continue;
-                        map[c.y][c.x] = map[c.y][c.x] == 'Z' || map[c.y][c.x] == 'z' ? 'Z' : 'z';
-                    }
-                    std::fprintf(stderr, "=== frame %ld (%ld s) zombies %zu humans %zu\n", frame, frame / 144,
-                                 inspector.zombies().size(), inspector.humans().size() - 1);
-                    for (auto it = map.rbegin(); it != map.rend(); ++it) std::fprintf(stderr, "%s\n", it->c_str());
-                }
-                q = std::strchr(q, ',');
-                if (q) ++q;
-            }
-        }
+    if (options.input == InputKind::Controller) {
+        // Hidden, or on a display without a window manager, the round's
+        // window never has the keyboard, without which SDL drops controller
+        // input.
+        testsupport::readControllersInBackground();
+        Thumbs thumbs(town, seed, options.person);
+        frame = playFrames(thumbs, town, inspector, seed, record);
+    } else {
+        Person person(town, seed, options.person);
+        frame = playFrames(person, town, inspector, seed, record);
     }
     record->frames = frame;
     record->timedOut = 1;
     std::fflush(stdout);
     std::cout << std::flush;
     std::exit(0);
+}
+
+// The round's frames with a person's hands (Person or Thumbs); returns the
+// frames played unless the round ends the process first.
+template <typename Hands>
+long Playtester::playFrames(Hands& hands, const TownMap& town, GameInspector& inspector,
+                            std::uint32_t seed, SharedRecord* record) const {
+    Strategy strategy(options.strategy, town);
+    Vantor::FrameLimiter limiter;
+    limiter.setCap(static_cast<float>(FRAMES_PER_SECOND));
+    const long recordFrom = static_cast<long>(options.recordFromSeconds) * FRAMES_PER_SECOND;
+    const long recordTo = recordFrom + static_cast<long>(options.recordSeconds) * FRAMES_PER_SECOND;
+    // A round played unseen shows no frame, so the window's controller
+    // adapter never runs: this one stands in for it at each frame's end, on
+    // the game's clock, for the window the game would have.
+    Vantor::ControllerAdapter adapter;
+    const bool adapterStandsIn = options.input == InputKind::Controller && !options.watch;
+
+    long frame = 0;
+    for (; frame < ROUND_FRAME_LIMIT; ++frame) {
+        // The calendar moves on with the round: one second every 144 frames.
+        pinTimeSeed(seed + static_cast<std::uint32_t>(frame / FRAMES_PER_SECOND));
+        record->frames = frame;
+        if (const Snapshot* seen = hands.recall(frame)) {
+            const glm::vec2 me = hands.reckonCentre(*seen, frame);
+            hands.act(strategy.decide(*seen, me, frame), me, frame);
+        }
+        if (options.watch) {
+            limiter.begin();
+            if (!options.recordDirectory.empty() && frame >= recordFrom && frame < recordTo &&
+                (frame - recordFrom) % options.recordEvery == 0) {
+                recordInto = &options.recordDirectory;
+                recordNumber = frame;
+            }
+            inspector.runFrame();
+            limiter.end();
+            if (!options.recordDirectory.empty() && frame >= recordTo) {
+                break; // the clip is complete
+            }
+        } else {
+            runRules(inspector);
+            if (adapterStandsIn) {
+                adapter.update(static_cast<Uint32>(frame * 1000 / FRAMES_PER_SECOND),
+                               glm::ivec2(WINDOW_WIDTH, WINDOW_HEIGHT), 0);
+            }
+        }
+        hands.see(inspector, frame);
+    }
+    return frame;
 }

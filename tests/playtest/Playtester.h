@@ -6,7 +6,13 @@
 #include <cstdint>
 #include <string>
 
+class GameInspector;
+
 enum class Outcome { Win, Loss, Timeout };
+
+// How the person's decisions reach the game: keys and the mouse (Person), or
+// a game controller through the engine's controller adapter (Thumbs).
+enum class InputKind { Keyboard, Controller };
 
 struct RoundResult {
     std::uint32_t seed = 0;
@@ -22,6 +28,7 @@ struct PlaytestOptions {
     std::string level = "Levels/level1.txt";
     StrategyKind strategy = StrategyKind::Bot;
     PersonProfile person = EXPERT_PERSON;
+    InputKind input = InputKind::Keyboard;
     // Wall-clock seconds a round may take before its process is killed and
     // the round reported as hung.
     double roundSeconds = 120.0;
@@ -49,12 +56,19 @@ public:
 
 private:
     [[noreturn]] void playInChild(std::uint32_t seed, struct SharedRecord* record) const;
+    template <typename Hands>
+    long playFrames(Hands& hands, const TownMap& town, GameInspector& game, std::uint32_t seed,
+                    struct SharedRecord* record) const;
 
     PlaytestOptions options;
     std::string stage; // scratch directory of a level other than the default
 };
 
 const char* outcomeName(Outcome outcome);
+
+// The input kind called `name` ("keyboard" or "controller"); ok is false
+// (and the keyboard returned) when there is none.
+InputKind inputFromName(const std::string& name, bool& ok);
 
 // A round that lasts this long ends as a timeout: fifteen minutes of game time.
 constexpr long ROUND_FRAME_LIMIT = 15L * 60L * FRAMES_PER_SECOND;

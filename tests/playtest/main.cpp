@@ -3,10 +3,13 @@
 // process per round, and reports how they ended.
 //
 //   gravenfold-playtest [--level FILE] [--strategy bot|hunter|naive|idle]
-//                       [--person expert|casual] [--seeds FIRST-LAST]
+//                       [--person expert|casual] [--input keyboard|controller]
+//                       [--seeds FIRST-LAST]
 //                       [--round-seconds S] [--watch] [--json]
 //                       [--record DIR [--record-from S] [--record-seconds N]]
 //
+// --input controller plays through a virtual game controller and the
+// engine's controller adapter instead of keys and the mouse (Thumbs.h).
 // Run from the repository root, on a display (a hidden window is used unless
 // --watch). --record (with --watch) writes every 12th frame of N seconds
 // from second S as PPM images into DIR, then ends the round.
@@ -28,7 +31,8 @@ namespace {
 [[noreturn]] void usage(const std::string& problem) {
     std::cerr << "gravenfold-playtest: " << problem << "\n"
               << "usage: gravenfold-playtest [--level FILE] [--strategy bot|hunter|naive|idle] "
-                 "[--person expert|casual] [--seeds FIRST-LAST] [--round-seconds S] [--watch] "
+                 "[--person expert|casual] [--input keyboard|controller] [--seeds FIRST-LAST] "
+                 "[--round-seconds S] [--watch] "
                  "[--json] [--record DIR [--record-from S] [--record-seconds N]]\n";
     std::exit(2);
 }
@@ -103,6 +107,12 @@ int main(int argc, char** argv) {
             options.person = personFromName(argv[++i], ok);
             if (!ok) {
                 usage(std::string("unknown person ") + argv[i]);
+            }
+        } else if (name == "--input") {
+            bool ok = false;
+            options.input = inputFromName(argv[++i], ok);
+            if (!ok) {
+                usage(std::string("unknown input ") + argv[i]);
             }
         } else if (name == "--round-seconds") {
             roundSeconds = std::atof(argv[++i]);

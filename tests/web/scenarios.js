@@ -223,6 +223,52 @@ test('the first frame matches the desktop build\'s', async function (t) {
   assert.ok(share >= MIN_EQUAL_SHARE, 'only ' + (100 * share).toFixed(3) + ' % of the pixels agree');
 });
 
+test('a page behind another tab runs no frame, lets go of held keys and plays on at its pace', async function (t) {
+  const page = await play(t, 'quiet', 50);
+  const visible = () => page.evaluate(() => document.visibilityState);
+  assert.equal(await visible(), 'visible');
+  // 'd' held when the page is hidden must not keep the player walking.
+  await page.keyboard.down('d');
+  await web.sleep(200);
+  const other = await shared.browser.newPage();
+  t.after(() => other.close());
+  await other.bringToFront();
+  await page.waitForFunction(() => document.visibilityState === 'hidden', { timeout: 10000 });
+  // A frame under way when the page was hidden may still end.
+  await web.sleep(300);
+  const framesHidden = await web.frames(page);
+  await web.sleep(2000);
+  assert.equal(await web.frames(page), framesHidden, 'frames ran while the page was hidden');
+  assert.match(await web.statusText(page), /paused/i);
+
+  await page.bringToFront();
+  await page.waitForFunction(() => document.visibilityState === 'visible', { timeout: 10000 });
+  await page.keyboard.up('d'); // puppeteer's own record of the key
+  await page.waitForFunction((n) => window.gravenfoldFrames > n + 20, { timeout: 60000, polling: 50 },
+                             framesHidden);
+  assert.match(await web.statusText(page), /Playing/);
+  // The player stands: two pictures a while apart show the same view.
+  const first = await web.canvasPicture(page);
+  const framesBetween = await web.frames(page);
+  await page.waitForFunction((n) => window.gravenfoldFrames > n + 60, { timeout: 60000, polling: 50 },
+                             framesBetween);
+  const second = await web.canvasPicture(page);
+  const band = [0, PLAYER_Y + 30 + 64 + 4, 1024, PLAYER_Y + 30 + 128 - 4];
+  assert.equal(web.count(first, isRedBrick, band), web.count(second, isRedBrick, band),
+               'the view still moves: the held key was not let go');
+});
+
+test('a site without its WebAssembly file says why it cannot start', async function (t) {
+  const page = await web.open(shared.browser, shared.server.origin + '/no-wasm/');
+  t.after(() => page.close());
+  await page.waitForFunction(() => /could not be loaded/.test(document.getElementById('status').textContent),
+                             { timeout: 20000 });
+  // The other download must not bury the reason under its progress.
+  await web.sleep(1500);
+  assert.match(await web.statusText(page), /could not be loaded: gravenfold\.wasm: 404/);
+  assert.equal(await web.frames(page), 0);
+});
+
 test('a browser without WebGL 2 gets a message', async function (t) {
   const plain = await web.launch(['--disable-webgl2']);
   t.after(() => plain.close());

@@ -1,9 +1,10 @@
 """The Windows build as a Windows user gets it, run under Wine on virtual X
 servers: the .exe's imports, icon and version; the portable zip, and the
-end-to-end scenarios played with its gravenfold.exe; the installer run
-silently, the installed game started as its Start-menu shortcut starts it;
-its first frame against the Linux build's; the rules' replays; and the
-silent uninstall.
+end-to-end scenarios played with its gravenfold.exe (the controller ones
+with gravenfold-controller.exe, the same game with virtual controllers);
+the installer run silently, the installed game started as its Start-menu
+shortcut starts it; its first frame against the Linux build's; the rules'
+replays; and the silent uninstall.
 
 Run after tools/build-windows.sh (tools/check-windows.sh does both):
     python3 tests/windows/windows_build.py
@@ -28,6 +29,10 @@ SCRATCH = os.path.join(OUT, "wine-check")
 LINUX_EXECUTABLE = os.environ.get("GRAVENFOLD_LINUX", os.path.join(ROOT, "build", "gravenfold"))
 # The portable copy's gravenfold.exe, as the e2e scenarios start it.
 ZIP_LAUNCHER = os.path.join(SCRATCH, "zip-gravenfold")
+# The controller scenarios' game: SDL is linked into the .exe, so their shim
+# cannot be preloaded as on Linux; gravenfold-controller.exe is the same game
+# with the shim linked in (windows/tests/ControllerWrap.cpp). Not shipped.
+CONTROLLER_LAUNCHER = os.path.join(SCRATCH, "controller-gravenfold")
 
 # Wine keeps its Windows in a prefix of ours, made once (wineboot takes a
 # while) and reused. Its HOME is ours too, so that it links no folder of the
@@ -42,6 +47,7 @@ os.environ.update({
     "WINEDLLOVERRIDES": "mscoree,mshtml=;winemenubuilder.exe,winealsa.drv,winepulse.drv=d",
     "HOME": os.path.join(OUT, "wine-home"),
     "GRAVENFOLD": ZIP_LAUNCHER,
+    "GRAVENFOLD_WITH_CONTROLLER": CONTROLLER_LAUNCHER,
     "E2E_ARTIFACTS": os.path.join(OUT, "e2e-artifacts"),
 })
 # A program under Wine starts and ends a few times slower than on Linux.
@@ -181,6 +187,7 @@ def prepare():
     zip_exe = os.path.join(SCRATCH, "zip", package_name(), "gravenfold.exe")
     os.chmod(zip_exe, 0o755)
     launcher(ZIP_LAUNCHER, zip_exe)
+    launcher(CONTROLLER_LAUNCHER, os.path.join(BUILD, "tests", "gravenfold-controller.exe"))
 
     ensure_prefix()
     # What an interrupted run left behind would hide what this one does.
@@ -366,14 +373,54 @@ class Replays(unittest.TestCase):
 
 
 class Uninstall(unittest.TestCase):
-    """Runs last: the silent uninstall removes what the installer put there."""
+    """Runs last: the silent uninstall removes what the installer put there,
+    and nothing a player added."""
 
-    def test_silent_uninstall(self):
+    def test_silent_uninstall_keeps_a_players_level(self):
+        own_level = os.path.join(INSTALL_DIR, "Levels", "my_town.txt")
+        with open(own_level, "w") as out:
+            out.write("Humans: 3\nBBBB\nB@.B\nB..B\nBBBB\n")
         result = wine(os.path.join(INSTALL_DIR, "uninstall.exe"), "/S")
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-        self.assertFalse(os.path.exists(INSTALL_DIR), files_under(INSTALL_DIR))
+        self.assertEqual(files_under(INSTALL_DIR), {os.path.join("Levels", "my_town.txt")})
         self.assertFalse(os.path.exists(SHORTCUT))
         self.assertNotEqual(wine("reg", "query", UNINSTALL_KEY).returncode, 0)
+        shutil.rmtree(INSTALL_DIR)
+
+    def test_installer_never_starts_the_game(self):
+        # The finish page's "Run" would start it with the installer's
+        # administrator rights.
+        with open(os.path.join(BUILD, "windows", "gravenfold.nsi")) as script:
+            self.assertNotIn("MUI_FINISHPAGE_RUN", script.read())
+
+
+class ChosenFolder(unittest.TestCase):
+    """Installed with /D= into a folder that already held files, some in
+    folders of the same names as the game's: the uninstaller takes away the
+    game and leaves everything that was there before."""
+
+    def test_uninstall_leaves_what_was_there(self):
+        folder = os.path.join(PREFIX, "drive_c", "Games", "Shared")
+        shutil.rmtree(folder, ignore_errors=True)
+        before = {"notes.txt": "mine", os.path.join("Levels", "theirs.txt"): "a level",
+                  os.path.join("Textures", "extra", "x.png"): "not a png"}
+        for path, text in before.items():
+            os.makedirs(os.path.dirname(os.path.join(folder, path)), exist_ok=True)
+            with open(os.path.join(folder, path), "w") as out:
+                out.write(text)
+        self.addCleanup(shutil.rmtree, folder, True)
+        installed = wine(os.path.join(OUT, package_name() + "-setup.exe"), "/S",
+                         "/D=C:\\Games\\Shared")
+        self.assertEqual(installed.returncode, 0, installed.stdout + installed.stderr)
+        game_files = {"gravenfold.exe", "uninstall.exe", "README.txt", "LICENSE.txt"} | data_files()
+        self.assertEqual(files_under(folder), game_files | set(before))
+
+        removed = wine(os.path.join(folder, "uninstall.exe"), "/S")
+        self.assertEqual(removed.returncode, 0, removed.stdout + removed.stderr)
+        self.assertEqual(files_under(folder), set(before))
+        for path, text in before.items():
+            with open(os.path.join(folder, path)) as kept:
+                self.assertEqual(kept.read(), text, path)
 
 
 def suite(names):
@@ -390,6 +437,7 @@ def suite(names):
         loader.loadTestsFromTestCase(FirstFrame),
         loader.loadTestsFromTestCase(Replays),
         loader.loadTestsFromTestCase(Uninstall),
+        loader.loadTestsFromTestCase(ChosenFolder),
     ])
 
 

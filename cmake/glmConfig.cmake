@@ -1,4 +1,4 @@
-# glm for the Windows cross build: headers only, from a folder that holds
+# glm for the cross builds: headers only, from a folder that holds
 # nothing else.
 if(NOT TARGET glm::glm)
   add_library(glm::glm INTERFACE IMPORTED)

@@ -1,0 +1,92 @@
+"""The same rounds everywhere: plays the determinism check's rounds
+(RoundsMain.cpp: the default town, 3,000 frames of scripted moves, shots, gun
+changes and potions) on Linux, in WebAssembly (headless chromium) and on
+Windows (Wine), and compares the world digests, seed by seed.
+
+Run after the three builds (tools/check-determinism.sh makes them):
+    python3 tests/determinism/compare.py [--seeds FIRST-LAST]
+"""
+
+import argparse
+import os
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
+LINUX = os.path.join(ROOT, "build", "tests", "gravenfold_rounds")
+WINDOWS = os.path.join(ROOT, "build-windows", "build", "tests", "gravenfold_rounds.exe")
+WEB_SITE = os.path.join(ROOT, "build-web", "test-sites", "rounds")
+
+sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+from harness import VirtualDisplay  # noqa: E402
+
+
+def result_line(seed, output):
+    """The round's line from a program's output (Wine's has CR LF ends)."""
+    for line in output.replace("\r", "").splitlines():
+        if line.startswith("seed %d " % seed):
+            return line
+    return "seed %d printed no result" % seed
+
+
+def run_on_display(command, env=None, timeout=600):
+    display = VirtualDisplay()
+    try:
+        env = dict(env or os.environ, DISPLAY=display.name)
+        env.pop("XAUTHORITY", None)
+        return subprocess.run(command, cwd=ROOT, env=env, stdin=subprocess.DEVNULL,
+                              capture_output=True, text=True, timeout=timeout).stdout
+    finally:
+        display.close()
+
+
+def linux_rounds(seeds):
+    return [result_line(seed, run_on_display([LINUX, str(seed)])) for seed in seeds]
+
+
+def windows_rounds(seeds):
+    sys.path.insert(0, os.path.join(HERE, "..", "windows"))
+    import windows_build  # sets Wine's prefix and environment up
+    windows_build.ensure_prefix()
+    env = dict(os.environ, SDL_VIDEODRIVER="windows")
+    return [result_line(seed, run_on_display(["wine", WINDOWS, str(seed)], env=env))
+            for seed in seeds]
+
+
+def web_rounds(seeds):
+    output = subprocess.run(["node", os.path.join(ROOT, "tests", "web", "rounds.js"), WEB_SITE] +
+                            [str(seed) for seed in seeds],
+                            capture_output=True, text=True, timeout=1800)
+    if output.returncode != 0:
+        raise RuntimeError("the browser's rounds failed:\n" + output.stdout + output.stderr)
+    return [result_line(seed, output.stdout) for seed in seeds]
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--seeds", default="1-24", help="FIRST-LAST (default 1-24)")
+    args = parser.parse_args()
+    first, _, last = args.seeds.partition("-")
+    seeds = list(range(int(first), int(last or first) + 1))
+
+    platforms = [("Linux", linux_rounds(seeds)), ("WebAssembly", web_rounds(seeds)),
+                 ("Windows", windows_rounds(seeds))]
+    differing = 0
+    for i, seed in enumerate(seeds):
+        lines = [rounds[i] for _, rounds in platforms]
+        same = len(set(lines)) == 1 and "digest" in lines[0]
+        differing += not same
+        if same:
+            print(lines[0])
+        else:
+            print("seed %d DIFFERS:" % seed)
+            for (name, _), line in zip(platforms, lines):
+                print("  %-12s %s" % (name, line))
+    print("%d of %d rounds the same on Linux, in WebAssembly and on Windows" %
+          (len(seeds) - differing, len(seeds)))
+    return 1 if differing else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

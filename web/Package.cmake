@@ -1,0 +1,18 @@
+# The page's code, gravenfold.js and gravenfold.wasm, from the game's own
+# target. The data package and the page around it are made apart
+# (tools/build-web.sh), so one build of the code serves any data.
+target_sources(gravenfold PRIVATE ${CMAKE_CURRENT_LIST_DIR}/FrameCounter.cpp)
+target_link_options(gravenfold PRIVATE
+  ${GRAVENFOLD_WEB_RUNTIME_OPTIONS}
+  "-sASYNCIFY_IMPORTS=['gravenfold_wait_for_browser']"
+  --js-library ${CMAKE_CURRENT_LIST_DIR}/frame_wait.js
+  -sFORCE_FILESYSTEM=1
+  "-sEXPORTED_RUNTIME_METHODS=['FS_createPath','FS_createDataFile','FS_createPreloadedFile','addRunDependency','removeRunDependency']"
+  "-sEXPORTED_FUNCTIONS=['_main','_gravenfoldFramesRun']"
+  --pre-js ${CMAKE_CURRENT_LIST_DIR}/pre.js
+  # Counts the frames run: the game swaps once at the end of every frame.
+  -Wl,--wrap=SDL_GL_SwapWindow
+)
+set_target_properties(gravenfold PROPERTIES SUFFIX ".js")
+set_property(TARGET gravenfold APPEND PROPERTY LINK_DEPENDS
+  ${CMAKE_CURRENT_LIST_DIR}/pre.js ${CMAKE_CURRENT_LIST_DIR}/frame_wait.js)

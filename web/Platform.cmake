@@ -1,0 +1,25 @@
+# The browser build's adjustments to the dependencies, before any target is
+# made: Emscripten itself provides GL (WebGL 2) and GLEW's header and
+# glewInit; SDL2, libpng and zlib are those tools/build-cross-deps.sh built.
+add_library(GLEW::GLEW INTERFACE IMPORTED)
+add_library(OpenGL::GL INTERFACE IMPORTED)
+
+# SDL2's package names its static library SDL2::SDL2-static only.
+if(NOT TARGET SDL2::SDL2)
+  add_library(SDL2::SDL2 ALIAS SDL2::SDL2-static)
+endif()
+
+# The one engine file that differs: the frame clock that keeps the game's
+# pace in a browser.
+set(VANTOR_FRAME_CLOCK_SOURCE ${CMAKE_CURRENT_LIST_DIR}/WebFrameClock.cpp
+                              ${CMAKE_CURRENT_LIST_DIR}/PagePacer.cpp)
+
+# What every program of the browser build runs on: WebGL 2, Asyncify (the
+# game's loop blocks in SDL_Delay and SDL_PollEvent, and Asyncify lets it
+# hand the browser its turn in the middle of it), and an exit the page hears
+# of (Escape returns from main and victory, defeat and errors call exit():
+# the page learns the status through Module.onExit).
+set(GRAVENFOLD_WEB_RUNTIME_OPTIONS
+  -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sASYNCIFY -sALLOW_MEMORY_GROWTH=1
+  -sEXIT_RUNTIME=1 -sENVIRONMENT=web
+)
