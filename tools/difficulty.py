@@ -13,7 +13,7 @@ player with a game controller (--input controller: a virtual one, read by
 the engine's controller adapter); one round per seed, from the repository
 root, under xvfb-run when there is no DISPLAY. --input picks which rows
 (both by default). The build directory (default build/)
-must hold gravenfold-playtest. Takes some fifteen minutes on two cores.
+must hold gravenfold-playtest. Takes some thirty minutes on two busy cores.
 --print shows the table without touching the README. A round still running
 after --round-seconds of wall-clock time (180) is killed and ends the run
 with an error, as does a whole run that outlives its rounds' limits.
