@@ -21,9 +21,8 @@ std::vector<Peril> findPerils(const Snapshot& seen, glm::vec2 me, const TownMap&
             perils.push_back({zombie, *nearest, best, !town.lineIsClear(zombie, *nearest)});
         }
     }
-    std::stable_sort(perils.begin(), perils.end(), [](const Peril& a, const Peril& b) {
-        return urgency(a) < urgency(b);
-    });
+    std::stable_sort(perils.begin(), perils.end(),
+                     [](const Peril& a, const Peril& b) { return urgency(a) < urgency(b); });
     return perils;
 }
 
@@ -41,7 +40,8 @@ bool shotSparesHumans(glm::vec2 from, glm::vec2 target, float coneDegrees,
         if (distance <= BULLET_TOUCH_REACH) {
             return false; // touching the muzzle: any bullet may meet it
         }
-        const float cosine = std::clamp(glm::dot(aim, toHuman) / (aimLength * distance), -1.0f, 1.0f);
+        const float cosine =
+            std::clamp(glm::dot(aim, toHuman) / (aimLength * distance), -1.0f, 1.0f);
         const float offLine = std::acos(cosine);
         const float body = std::asin(BULLET_TOUCH_REACH / distance);
         if (offLine < cone + body && town.lineIsClear(from, human)) {

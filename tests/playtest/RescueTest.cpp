@@ -44,8 +44,8 @@ struct PerilCase {
     glm::vec2 me;
     glm::vec2 zombie;
     std::vector<glm::vec2> humans;
-    bool peril;       // whether the zombie goes for a human
-    glm::vec2 human;  // the one it goes for
+    bool peril;      // whether the zombie goes for a human
+    glm::vec2 human; // the one it goes for
     bool walled;
 };
 
@@ -54,8 +54,14 @@ struct PerilCase {
 TEST(RescueTest, APerilIsAZombieWhoseNearestAgentIsAHumanOtherThanThePlayer) {
     const PerilCase cases[] = {
         {"nearer the player", false, {200, 400}, {500, 400}, {{900, 400}}, false, {}, false},
-        {"nearer a human", false, {200, 400}, {600, 600}, {{700, 600}, {100, 100}}, true,
-         {700, 600}, false},
+        {"nearer a human",
+         false,
+         {200, 400},
+         {600, 600},
+         {{700, 600}, {100, 100}},
+         true,
+         {700, 600},
+         false},
         // The player is first in the game's list, so it wins a tie.
         {"a tie goes to the player", false, {400, 400}, {600, 400}, {{800, 400}}, false, {}, false},
         {"nobody else in view", false, {200, 400}, {600, 400}, {}, false, {}, false},
@@ -64,7 +70,8 @@ TEST(RescueTest, APerilIsAZombieWhoseNearestAgentIsAHumanOtherThanThePlayer) {
     };
     for (const PerilCase& c : cases) {
         const TownMap town = room(c.divided);
-        const std::vector<Peril> perils = findPerils(snapshot(c.me, {c.zombie}, c.humans), c.me, town);
+        const std::vector<Peril> perils =
+            findPerils(snapshot(c.me, {c.zombie}, c.humans), c.me, town);
         ASSERT_EQ(perils.size(), c.peril ? 1u : 0u) << c.name;
         if (c.peril) {
             EXPECT_EQ(perils[0].zombie, c.zombie) << c.name;
@@ -131,8 +138,8 @@ protected:
 TEST_F(RescueBotTest, ShootsFirstTheZombieAboutToCatchSomeone) {
     const TownMap town = room(false);
     const glm::vec2 me(400, 448);
-    const glm::vec2 coming(730, 448);     // 330 from the player, nobody nearer
-    const glm::vec2 catching(400, 800);   // 352 from the player, 150 from a human
+    const glm::vec2 coming(730, 448);   // 330 from the player, nobody nearer
+    const glm::vec2 catching(400, 800); // 352 from the player, 150 from a human
     const Intent intent = decide(town, snapshot(me, {coming, catching}, {{250, 800}}));
     EXPECT_TRUE(intent.aim);
     EXPECT_EQ(intent.aimAt, catching);
@@ -162,8 +169,7 @@ TEST_F(RescueBotTest, HoldsFireWhereAMissCouldHitAHumanUnlessTheZombieIsUponIt) 
 TEST_F(RescueBotTest, TakesTheMagnumWhereTheMp5sSpreadCouldHitSomeone) {
     const TownMap town = room(false);
     // The zombie 300 away, at the MP5's range; a human 15 degrees off the line.
-    const Intent intent =
-        decide(town, snapshot({300, 400}, {{600, 400}}, {{783, 529}}));
+    const Intent intent = decide(town, snapshot({300, 400}, {{600, 400}}, {{783, 529}}));
     EXPECT_EQ(intent.gun, MAGNUM);
     EXPECT_TRUE(intent.fire);
 }
@@ -193,8 +199,7 @@ TEST_F(RescueBotTest, HoldsFireWhileTheGunInHandCouldHitSomeone) {
 TEST_F(RescueBotTest, WalksRoundTheWallToAZombieAboutToCatchSomeone) {
     const TownMap town = room(true);
     // The player west of the wall; the zombie east of it, 100 from a human.
-    const Intent intent =
-        decide(town, snapshot({352, 224}, {{928, 224}}, {{1028, 224}}));
+    const Intent intent = decide(town, snapshot({352, 224}, {{928, 224}}, {{1028, 224}}));
     EXPECT_FALSE(intent.fire);
     EXPECT_EQ(intent.moveY, 1) << "north, towards the way round";
 }

@@ -311,7 +311,8 @@ glm::vec2 Strategy::nextPatrolPoint(glm::vec2 me, long frame, bool towardsPeople
             // Every place comes round in the end; places near people sooner.
             age = static_cast<float>(unseen);
             const glm::ivec2 patch = tile / PATCH_TILES;
-            const long seen = peopleSeen[static_cast<std::size_t>(patch.y * patchColumns + patch.x)];
+            const long seen =
+                peopleSeen[static_cast<std::size_t>(patch.y * patchColumns + patch.x)];
             if (frame - seen < PEOPLE_MEMORY_FRAMES) {
                 age *= PEOPLE_PATROL_FACTOR;
             }
@@ -394,7 +395,8 @@ void Strategy::chooseRescueShot(const Snapshot& seen, const std::vector<Peril>& 
 
     // The gun key goes down at once unless one went down within the last
     // second (Person's limit); the shot then leaves from the gun in hand.
-    if (intent.gun >= 0 && intent.gun != gunInHand && frame - gunChangedFrame >= GUN_CHANGE_FRAMES) {
+    if (intent.gun >= 0 && intent.gun != gunInHand &&
+        frame - gunChangedFrame >= GUN_CHANGE_FRAMES) {
         gunInHand = intent.gun;
         gunChangedFrame = frame;
     }

@@ -66,8 +66,8 @@ private:
     std::vector<int> pathDistances;
     glm::ivec2 aroundTile{-1, -1};
     std::vector<int> aroundDistances; // walking distances to the player's tile
-    std::vector<long> peopleSeen;     // per patch of the town: the last frame a human was seen there
-    int gunInHand = 0;                // as it pressed the keys: the Magnum first
+    std::vector<long> peopleSeen; // per patch of the town: the last frame a human was seen there
+    int gunInHand = 0;            // as it pressed the keys: the Magnum first
     long gunChangedFrame = -GUN_CHANGE_FRAMES;
 };
 
