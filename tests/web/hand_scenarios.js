@@ -381,20 +381,27 @@ test('a mouse shows no stick and no touch buttons', async function (t) {
 });
 
 // Moves the mouse to CSS points across the picture and checks that SDL has
-// the pointer on the canvas pixel drawn under each.
+// the pointer on a canvas pixel drawn under each: one of those the CSS pixel
+// at the pointer covers (more than one where the picture is scaled up, and
+// at a boundary between two either may come out of the float arithmetic).
 async function assertAimsUnderPointer(page, where) {
   const box = await web.canvasBox(page);
   assert.ok(Number.isInteger(box.left) && Number.isInteger(box.top), where + ': not at whole pixels');
+  const covered = function (offset, cssSize, canvasSize) {
+    const scale = canvasSize / cssSize;
+    return [Math.max(0, Math.floor(offset * scale - 1e-6)),
+            Math.min(canvasSize - 1, Math.ceil((offset + 1) * scale + 1e-6) - 1)];
+  };
   for (const [fx, fy] of [[0, 0], [0.13, 0.77], [0.5, 0.5], [0.618, 0.21], [0.999, 0.999]]) {
     const x = box.left + Math.floor(fx * box.width);
     const y = box.top + Math.floor(fy * box.height);
     await page.mouse.move(x, y);
-    const drawn = {
-      x: Math.floor(((x - box.left) * web.CANVAS_WIDTH) / box.width),
-      y: Math.floor(((y - box.top) * web.CANVAS_HEIGHT) / box.height),
-    };
-    assert.deepEqual(await page.evaluate(() => window.gravenfoldPointer), drawn,
-                     `${where}: the mouse at (${x}, ${y}) in a picture ${box.width} x ${box.height}`);
+    const [x0, x1] = covered(x - box.left, box.width, web.CANVAS_WIDTH);
+    const [y0, y1] = covered(y - box.top, box.height, web.CANVAS_HEIGHT);
+    const pointer = await page.evaluate(() => window.gravenfoldPointer);
+    assert.ok(pointer.x >= x0 && pointer.x <= x1 && pointer.y >= y0 && pointer.y <= y1,
+              `${where}: the mouse at (${x}, ${y}) in a picture ${box.width} x ${box.height} ` +
+              `aims at ${JSON.stringify(pointer)}, not within x ${x0}..${x1}, y ${y0}..${y1}`);
   }
 }
 
