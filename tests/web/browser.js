@@ -297,7 +297,31 @@ function session(root) {
   return shared;
 }
 
+// Where a failed scenario leaves its page's screenshot.
+const ARTIFACTS = process.env.ARTIFACTS || path.join(ROOT, 'build-web', 'test-artifacts');
+
+// Opens `site` of a session's server for scenario `t` and waits for the game
+// to run `frames` frames (rounds that end at once run none); when the
+// scenario fails, keeps a screenshot of the page; at its end, the page must
+// have shown no error.
+async function playSite(t, shared, site, { frames = 5, ...options } = {}) {
+  const assert = require('node:assert/strict');
+  const page = await open(shared.browser, shared.server.origin + '/' + site + '/', options);
+  t.after(async function () {
+    if (t.passed === false || process.exitCode) {
+      fs.mkdirSync(ARTIFACTS, { recursive: true });
+      await page.screenshot({ path: path.join(ARTIFACTS, t.name.replace(/\W+/g, '_') + '.png') })
+        .catch(() => {});
+    }
+    assert.deepEqual(page.errors, [], 'errors on the page');
+    await page.close();
+  });
+  await waitForFrames(page, frames);
+  return page;
+}
+
 module.exports = {
+  ARTIFACTS, playSite,
   ROOT, CANVAS_WIDTH, CANVAS_HEIGHT, DESKTOP_VIEWPORT, PHONE_VIEWPORT, serve, launch, session, open,
   frames, waitForFrames, consoleText, statusText, waitForEnd, canvasPicture, canvasOrigin, canvasBox,
   pagePoint, framePicture, decodePng, pixel, count, blobs, sleep,

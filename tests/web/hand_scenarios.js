@@ -13,14 +13,12 @@
 'use strict';
 
 const assert = require('node:assert/strict');
-const fs = require('node:fs');
 const path = require('node:path');
 const { test } = require('node:test');
 const web = require('./browser');
 const gamepads = require('./gamepads');
 
 const SITES = process.env.SITES || path.join(web.ROOT, 'build-web', 'test-sites');
-const ARTIFACTS = process.env.ARTIFACTS || path.join(web.ROOT, 'build-web', 'test-artifacts');
 
 // The lane as the game draws it with the player at its start, in canvas
 // pixels (as the desktop's controller scenarios see it): the player's
@@ -39,21 +37,8 @@ const TOUCH_LINE = /^Left thumb walks/;
 
 const shared = web.session(SITES);
 
-// Opens a site and waits for the game to run `frames` frames; keeps a
-// screenshot of the page when the scenario fails.
-async function play(t, site, { frames = 5, ...options } = {}) {
-  const page = await web.open(shared.browser, shared.server.origin + '/' + site + '/', options);
-  t.after(async function () {
-    if (t.passed === false || process.exitCode) {
-      fs.mkdirSync(ARTIFACTS, { recursive: true });
-      await page.screenshot({ path: path.join(ARTIFACTS, t.name.replace(/\W+/g, '_') + '.png') })
-        .catch(() => {});
-    }
-    assert.deepEqual(page.errors, [], 'errors on the page');
-    await page.close();
-  });
-  await web.waitForFrames(page, frames);
-  return page;
+function play(t, site, options) {
+  return web.playSite(t, shared, site, options);
 }
 
 // The lane with scripted gamepads, those at `plugged` there before the page

@@ -16,7 +16,6 @@ const { test } = require('node:test');
 const web = require('./browser');
 
 const SITES = process.env.SITES || path.join(web.ROOT, 'build-web', 'test-sites');
-const ARTIFACTS = process.env.ARTIFACTS || path.join(web.ROOT, 'build-web', 'test-artifacts');
 const FATAL_HEADER = 'Fatal error(probably due to a LOLCAT):';
 const PROMPT = '\nPress the enter key to quit...';
 const VICTORY_MESSAGE = 'runtimerror fake derp I just want to quit mkay';
@@ -37,22 +36,8 @@ function fatalFrame(message) {
 
 const shared = web.session(SITES);
 
-// Opens a site and waits for the game to run `frames` frames (rounds that
-// end at once run none); keeps a screenshot of the page when the scenario
-// fails.
-async function play(t, site, frames = 5) {
-  const page = await web.open(shared.browser, shared.server.origin + '/' + site + '/');
-  t.after(async function () {
-    if (t.passed === false || process.exitCode) {
-      fs.mkdirSync(ARTIFACTS, { recursive: true });
-      await page.screenshot({ path: path.join(ARTIFACTS, t.name.replace(/\W+/g, '_') + '.png') })
-        .catch(() => {});
-    }
-    assert.deepEqual(page.errors, [], 'errors on the page');
-    await page.close();
-  });
-  await web.waitForFrames(page, frames);
-  return page;
+function play(t, site, frames = 5) {
+  return web.playSite(t, shared, site, { frames });
 }
 
 // Holds `key` until a picture of the canvas satisfies `seen`; returns that
