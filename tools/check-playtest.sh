@@ -12,9 +12,9 @@
 #   full run promises for the rounds it wins, so that no edit makes a town
 #   that is lost whatever the player does.
 # The seeds are pinned, so the rounds are the same on every run; no time is
-# compared. Seeds 7 to 12 were all won by the bot when the town was tuned (3
-# and 18 hold its two losses on 1 to 20), with 7 to 22 humans left and a
-# median of 15.5, so one lost round is tolerated and the rescue floor has a
+# compared. Seeds 7 to 12 were all won by the bot when the town was tuned (2
+# and 3 hold its two losses on 1 to 20), with 8 to 34 humans left and a
+# median of 20.5, so one lost round is tolerated and the rescue floor has a
 # margin. Every round is bounded in wall-clock time by the playtester itself:
 # a hung one is killed and fails the guard with a message, within a couple of
 # minutes. The bot plays beside the other two, one process on each core.

@@ -32,7 +32,7 @@ BEGIN = "<!-- difficulty:begin -->"
 END = "<!-- difficulty:end -->"
 
 # Tuned on the first range; the second was never looked at while tuning.
-RANGES = [("1-20", "tuned on"), ("201-220", "not tuned on")]
+RANGES = [("1-20", "tuned on"), ("301-320", "not tuned on")]
 # (strategy, person, input): the idle player touches nothing, so a casual one
 # would play the same rounds, and so would one with a controller. The hunter
 # (the bot before it cared for the town) is there to compare rescues with.
