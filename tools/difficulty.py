@@ -7,13 +7,13 @@ Levels/README.md, between the markers <!-- difficulty:begin --> and
                                 [--input keyboard|controller|both]
 
 Plays every seed of each range with each strategy of gravenfold-playtest
-(bot, naive, idle) as the expert player, and the bot and the naive player
-as the casual one too, with the keyboard and mouse; and the bot as either
+(bot, hunter, naive, idle) as the expert player, and the bot and the naive
+player as the casual one too, with the keyboard and mouse; and the bot as either
 player with a game controller (--input controller: a virtual one, read by
 the engine's controller adapter); one round per seed, from the repository
 root, under xvfb-run when there is no DISPLAY. --input picks which rows
 (both by default). The build directory (default build/)
-must hold gravenfold-playtest. Takes some fifteen minutes on two cores.
+must hold gravenfold-playtest. Takes some thirty minutes on two busy cores.
 --print shows the table without touching the README. A round still running
 after --round-seconds of wall-clock time (180) is killed and ends the run
 with an error, as does a whole run that outlives its rounds' limits.
@@ -32,10 +32,12 @@ BEGIN = "<!-- difficulty:begin -->"
 END = "<!-- difficulty:end -->"
 
 # Tuned on the first range; the second was never looked at while tuning.
-RANGES = [("1-20", "tuned on"), ("101-120", "not tuned on")]
+RANGES = [("1-20", "tuned on"), ("301-320", "not tuned on")]
 # (strategy, person, input): the idle player touches nothing, so a casual one
-# would play the same rounds, and so would one with a controller.
-PLAYERS = [("bot", "expert", "keyboard"), ("naive", "expert", "keyboard"),
+# would play the same rounds, and so would one with a controller. The hunter
+# (the bot before it cared for the town) is there to compare rescues with.
+PLAYERS = [("bot", "expert", "keyboard"), ("hunter", "expert", "keyboard"),
+           ("naive", "expert", "keyboard"),
            ("idle", "expert", "keyboard"), ("bot", "casual", "keyboard"),
            ("naive", "casual", "keyboard"),
            ("bot", "expert", "controller"), ("bot", "casual", "controller")]
@@ -77,24 +79,28 @@ def spread(values, digits=0):
 def row(strategy, person, hands, seeds, note, report):
     rounds = report["rounds"]
     count = len(rounds)
+    # What a won round saved: a lost round leaves the town to the zombies.
+    saved = [r["humans_remaining"] for r in rounds if r["outcome"] == "win"]
 
     def column(key):
         return spread([r[key] for r in rounds])
 
     losses_in_60 = sum(1 for r in rounds if r["outcome"] == "loss" and r["seconds"] <= 60)
     return ("| %s | %s | %s | %s (%s) | %d of %d (%d %%) | %d | %d | %d of %d | %s | %s | %s "
-            "| %s | %s |"
+            "| %s | %s | %s |"
             % (strategy, person, hands, seeds, note, report["wins"], count, round(100 * report["wins"] / count),
                report["losses"], report["timeouts"], losses_in_60, count,
                spread([r["seconds"] for r in rounds]), column("zombies_killed"),
-               column("humans_killed"), column("humans_infected"), column("humans_remaining")))
+               column("humans_killed"), column("humans_infected"), column("humans_remaining"),
+               spread(saved) if saved else "–"))
 
 
 def table(build, round_seconds, inputs):
     lines = [
         "| Strategy | Person | Input | Seeds | Wins | Losses | Timeouts | Lost within 60 s | "
-        "Seconds | Zombies killed | Humans killed | Humans infected | Humans remaining |",
-        "|---|---|---|---|---|---|---|---|---|---|---|---|---|",
+        "Seconds | Zombies killed | Humans killed | Humans infected | Humans remaining | "
+        "Humans remaining, rounds won |",
+        "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|",
     ]
     for strategy, person, hands in PLAYERS:
         if hands not in inputs:

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Regenerates docs/playtest.gif: fifteen seconds of the playtester's bot on
-# the default town (seed 2, from second 8 of the round, when the first
+# the default town (seed 9, from second 8 of the round, when the first
 # zombies close in), from the real renderer's frames.
 #
 #     tools/make_animation.sh
@@ -14,7 +14,7 @@ source tools/packages.sh
 
 ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" imagemagick gifsicle
 
-SEED=2
+SEED=9
 FROM_SECONDS=8
 SECONDS_LONG=15
 

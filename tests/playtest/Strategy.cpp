@@ -12,6 +12,10 @@ namespace {
 constexpr int MAGNUM = 0;
 constexpr int SHOTGUN = 1;
 constexpr int MP5 = 2;
+// The guns' spread in degrees, in key order, as a player learns it.
+constexpr float GUN_SPREAD[4] = {5.0f, 20.0f, 11.0f, 5.1f};
+// What the aim misses by besides the spread: the expert's 3 degrees and a little.
+constexpr float AIM_MARGIN = 4.0f;
 
 constexpr float FLEE_DISTANCE = 250.0f; // a zombie this close: walk away
 constexpr float HOLD_DISTANCE = 420.0f; // closer than this: stand and shoot
@@ -25,6 +29,15 @@ constexpr long PATROL_PATIENCE_FRAMES = 25 * FRAMES_PER_SECOND;
 constexpr int FLEE_LOOKAHEAD_FRAMES = 30;
 constexpr long FORGET_FRAMES = 60 * FRAMES_PER_SECOND; // a place unseen this long is unknown again
 constexpr float FRAMES_PER_TILE = 16.0f;               // walking a tile at the player's speed
+// A human this near to being caught is worth walking to.
+constexpr float RESCUE_RANGE = 8.0f * TILE_SIZE;
+// A zombie this near the player is shot with what is at hand, people about or not.
+constexpr float LAST_RESORT = 150.0f;
+// People are remembered by patches of this many tiles square, for this long.
+constexpr int PATCH_TILES = 4;
+constexpr long PEOPLE_MEMORY_FRAMES = 120 * FRAMES_PER_SECOND;
+// A patch where people were seen ages this much faster on patrol.
+constexpr float PEOPLE_PATROL_FACTOR = 1.5f;
 // A zombie goes on walking while the player reacts and then walks away.
 constexpr int ZOMBIE_LOOKAHEAD_FRAMES = REACTION_FRAMES + FLEE_LOOKAHEAD_FRAMES;
 
@@ -62,6 +75,9 @@ StrategyKind strategyFromName(const std::string& name, bool& ok) {
     if (name == "bot") {
         return StrategyKind::Bot;
     }
+    if (name == "hunter") {
+        return StrategyKind::Hunter;
+    }
     if (name == "naive") {
         return StrategyKind::Naive;
     }
@@ -74,7 +90,10 @@ StrategyKind strategyFromName(const std::string& name, bool& ok) {
 
 Strategy::Strategy(StrategyKind kind, const TownMap& town)
     : kind(kind), town(town),
-      lookedAt(static_cast<std::size_t>(town.width() * town.height()), -FORGET_FRAMES) {
+      lookedAt(static_cast<std::size_t>(town.width() * town.height()), -FORGET_FRAMES),
+      peopleSeen(static_cast<std::size_t>((town.width() / PATCH_TILES + 1) *
+                                          (town.height() / PATCH_TILES + 1)),
+                 -PEOPLE_MEMORY_FRAMES) {
     for (int y = 0; y < town.height(); ++y) {
         for (int x = 0; x < town.width(); ++x) {
             if (town.clearance({x, y}) >= 3) {
@@ -88,6 +107,8 @@ Intent Strategy::decide(const Snapshot& seen, glm::vec2 me, long frame) {
     switch (kind) {
     case StrategyKind::Bot:
         return bot(seen, me, frame);
+    case StrategyKind::Hunter:
+        return hunter(seen, me, frame);
     case StrategyKind::Naive:
         return naive(seen, me);
     case StrategyKind::Idle:
@@ -203,8 +224,10 @@ glm::ivec2 Strategy::flee(const Snapshot& seen, glm::vec2 me) {
 
 // The nearest place, on foot, from which the zombie stands in a clear line of
 // fire at a safe range: a zombie pressing against a wall stays there while
-// the player walks round to such a place.
-glm::vec2 Strategy::vantagePoint(glm::vec2 me, glm::vec2 zombie) {
+// the player walks round to such a place. With `spare`, the place must also
+// leave those humans out of the Magnum's cone, if there is such a place.
+glm::vec2 Strategy::vantagePoint(glm::vec2 me, glm::vec2 zombie,
+                                 const std::vector<glm::vec2>* spare) {
     updateWalkingDistances(me);
     const glm::ivec2 centre = town.tileOf(zombie);
     const int reach = static_cast<int>(HOLD_DISTANCE / TILE_SIZE) + 1;
@@ -222,9 +245,16 @@ glm::vec2 Strategy::vantagePoint(glm::vec2 me, glm::vec2 zombie) {
                 range > HOLD_DISTANCE || !town.lineIsClear(place, zombie)) {
                 continue;
             }
+            if (spare != nullptr &&
+                !shotSparesHumans(place, zombie, GUN_SPREAD[MAGNUM] + AIM_MARGIN, *spare, town)) {
+                continue;
+            }
             best = tiles;
             point = place;
         }
+    }
+    if (best < 0 && spare != nullptr) {
+        return vantagePoint(me, zombie);
     }
     return point;
 }
@@ -262,9 +292,12 @@ void Strategy::rememberView(glm::vec2 me, long frame) {
     }
 }
 
-// The open place it has not looked at for longest, weighed against the walk there.
-glm::vec2 Strategy::nextPatrolPoint(glm::vec2 me, long frame) {
+// The open place it has not looked at for longest, weighed against the walk
+// there; `towardsPeople` counts places near people seen lately as unseen for
+// longer, since that is where zombies go.
+glm::vec2 Strategy::nextPatrolPoint(glm::vec2 me, long frame, bool towardsPeople) {
     updateWalkingDistances(me);
+    const int patchColumns = town.width() / PATCH_TILES + 1;
     float bestScore = -std::numeric_limits<float>::max();
     glm::vec2 best = me;
     for (const glm::ivec2& tile : openTiles) {
@@ -272,9 +305,19 @@ glm::vec2 Strategy::nextPatrolPoint(glm::vec2 me, long frame) {
         if (tiles < 0) {
             continue;
         }
-        const long age =
-            std::min(frame - lookedAt[static_cast<std::size_t>(town.index(tile))], FORGET_FRAMES);
-        const float score = static_cast<float>(age) - FRAMES_PER_TILE * static_cast<float>(tiles);
+        const long unseen = frame - lookedAt[static_cast<std::size_t>(town.index(tile))];
+        float age = static_cast<float>(std::min(unseen, FORGET_FRAMES));
+        if (towardsPeople) {
+            // Every place comes round in the end; places near people sooner.
+            age = static_cast<float>(unseen);
+            const glm::ivec2 patch = tile / PATCH_TILES;
+            const long seen =
+                peopleSeen[static_cast<std::size_t>(patch.y * patchColumns + patch.x)];
+            if (frame - seen < PEOPLE_MEMORY_FRAMES) {
+                age *= PEOPLE_PATROL_FACTOR;
+            }
+        }
+        const float score = age - FRAMES_PER_TILE * static_cast<float>(tiles);
         if (score > bestScore) {
             bestScore = score;
             best = town.tileCentre(tile);
@@ -283,7 +326,145 @@ glm::vec2 Strategy::nextPatrolPoint(glm::vec2 me, long frame) {
     return best;
 }
 
+void Strategy::rememberHumans(const Snapshot& seen) {
+    const int patchColumns = town.width() / PATCH_TILES + 1;
+    for (const glm::vec2& human : seen.humans) {
+        const glm::ivec2 tile = town.tileOf(human);
+        if (tile.x < 0 || tile.y < 0 || tile.x >= town.width() || tile.y >= town.height()) {
+            continue;
+        }
+        const glm::ivec2 patch = tile / PATCH_TILES;
+        peopleSeen[static_cast<std::size_t>(patch.y * patchColumns + patch.x)] = seen.frame;
+    }
+}
+
+// The gun for a zombie at this range whose cone spares the humans in view:
+// the shotgun close up, the MP5 at middle range, the Magnum, the narrowest,
+// where the others would endanger someone; -1 when none would do.
+int Strategy::spareGun(glm::vec2 me, glm::vec2 zombie, const std::vector<glm::vec2>& humans) const {
+    const float range = glm::length(zombie - me);
+    const int closeUp[3] = {SHOTGUN, MP5, MAGNUM};
+    const int middle[2] = {MP5, MAGNUM};
+    const int far[1] = {MAGNUM};
+    const int* order = range < SHOTGUN_RANGE ? closeUp : (range < MP5_RANGE ? middle : far);
+    const int count = range < SHOTGUN_RANGE ? 3 : (range < MP5_RANGE ? 2 : 1);
+    for (int i = 0; i < count; ++i) {
+        if (shotSparesHumans(me, zombie, GUN_SPREAD[order[i]] + AIM_MARGIN, humans, town)) {
+            return order[i];
+        }
+    }
+    return -1;
+}
+
+void Strategy::chooseRescueShot(const Snapshot& seen, const std::vector<Peril>& perils,
+                                glm::vec2 me, long frame, Intent& intent) {
+    float bestUrgency = std::numeric_limits<float>::max();
+    int bestGun = -1;
+    for (const glm::vec2& zombie : seen.zombies) {
+        const float range = glm::length(zombie - me);
+        if (range > FIRE_RANGE || !town.lineIsClear(me, zombie)) {
+            continue;
+        }
+        float urgent = range; // it comes for the player unless someone is nearer
+        for (const Peril& peril : perils) {
+            if (peril.zombie == zombie) {
+                urgent = urgency(peril);
+            }
+        }
+        int gun = spareGun(me, zombie, seen.humans);
+        if (gun < 0 && range < LAST_RESORT) {
+            gun = SHOTGUN;
+        }
+        if (gun < 0 || urgent >= bestUrgency) {
+            continue;
+        }
+        bestUrgency = urgent;
+        bestGun = gun;
+        intent.aim = true;
+        intent.aimAt = zombie;
+    }
+    if (bestGun >= 0) {
+        intent.gun = bestGun;
+    } else if (!perils.empty()) {
+        intent.aim = true; // nothing to shoot at yet: the pointer on the worst danger
+        intent.aimAt = perils.front().zombie;
+    } else if (!seen.zombies.empty()) {
+        intent.aim = true;
+        intent.aimAt = *nearestTo(seen.zombies, me);
+    }
+
+    // The gun key goes down at once unless one went down within the last
+    // second (Person's limit); the shot then leaves from the gun in hand.
+    if (intent.gun >= 0 && intent.gun != gunInHand &&
+        frame - gunChangedFrame >= GUN_CHANGE_FRAMES) {
+        gunInHand = intent.gun;
+        gunChangedFrame = frame;
+    }
+    if (bestGun >= 0) {
+        const float range = glm::length(intent.aimAt - me);
+        intent.fire = range < LAST_RESORT ||
+                      shotSparesHumans(me, intent.aimAt, GUN_SPREAD[gunInHand] + AIM_MARGIN,
+                                       seen.humans, town);
+    }
+}
+
 Intent Strategy::bot(const Snapshot& seen, glm::vec2 me, long frame) {
+    Intent intent;
+    rememberView(seen.playerCentre, seen.frame);
+    rememberHumans(seen);
+    const std::vector<Peril> perils = findPerils(seen, me, town);
+    chooseRescueShot(seen, perils, me, frame, intent);
+
+    float nearest = std::numeric_limits<float>::max();
+    for (const glm::vec2& zombie : seen.zombies) {
+        nearest = std::min(nearest, threatDistance(me, zombie));
+    }
+    const Peril* urgent = perils.empty() ? nullptr : &perils.front();
+    if (!seen.zombies.empty()) {
+        sawZombie = true;
+        lastZombie = urgent != nullptr ? urgent->zombie : *nearestTo(seen.zombies, me);
+        lastZombieFrame = frame;
+        patrolling = false;
+    }
+    const bool rescuing = urgent != nullptr && urgency(*urgent) < RESCUE_RANGE;
+
+    glm::ivec2 move(0);
+    const glm::vec2* potion = nearestTo(seen.potions, me);
+    if (nearest < FLEE_DISTANCE) {
+        move = flee(seen, me);
+    } else if (rescuing && !(intent.fire && intent.aimAt == urgent->zombie)) {
+        // Someone is about to be caught and it cannot shoot that zombie from here.
+        move = walkTowards(me, vantagePoint(me, urgent->zombie, &seen.humans));
+    } else if (potion != nullptr && nearest > POTION_SAFE_DISTANCE && !rescuing) {
+        move = walkTowards(me, *potion);
+    } else if (intent.fire) {
+        if (glm::length(intent.aimAt - me) > HOLD_DISTANCE) {
+            move = walkTowards(me, vantagePoint(me, intent.aimAt, &seen.humans));
+        } else if (town.clearance(town.tileOf(me)) < 2) {
+            move = flee(seen, me); // out of the doorway while they come
+        }
+    } else if (!seen.zombies.empty()) {
+        const glm::vec2 zombie = urgent != nullptr ? urgent->zombie : *nearestTo(seen.zombies, me);
+        move = walkTowards(me, vantagePoint(me, zombie, &seen.humans));
+    } else if (sawZombie && frame - lastZombieFrame < ZOMBIE_MEMORY_FRAMES &&
+               glm::length(lastZombie - me) > TILE_SIZE) {
+        move = walkTowards(me, lastZombie);
+    } else {
+        sawZombie = false;
+        if (!patrolling || glm::length(patrolPoint - me) < TILE_SIZE ||
+            frame - patrolSince > PATROL_PATIENCE_FRAMES) {
+            patrolling = true;
+            patrolPoint = nextPatrolPoint(me, frame, true);
+            patrolSince = frame;
+        }
+        move = walkTowards(me, patrolPoint);
+    }
+    intent.moveX = move.x;
+    intent.moveY = move.y;
+    return intent;
+}
+
+Intent Strategy::hunter(const Snapshot& seen, glm::vec2 me, long frame) {
     Intent intent;
     rememberView(seen.playerCentre, seen.frame);
     chooseTarget(seen, me, intent);

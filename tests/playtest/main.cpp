@@ -2,7 +2,7 @@
 // scripted player that has a person's limits (see PersonLimits.h), one
 // process per round, and reports how they ended.
 //
-//   gravenfold-playtest [--level FILE] [--strategy bot|naive|idle]
+//   gravenfold-playtest [--level FILE] [--strategy bot|hunter|naive|idle]
 //                       [--person expert|casual] [--input keyboard|controller]
 //                       [--seeds FIRST-LAST]
 //                       [--round-seconds S] [--watch] [--json]
@@ -30,7 +30,7 @@ namespace {
 
 [[noreturn]] void usage(const std::string& problem) {
     std::cerr << "gravenfold-playtest: " << problem << "\n"
-              << "usage: gravenfold-playtest [--level FILE] [--strategy bot|naive|idle] "
+              << "usage: gravenfold-playtest [--level FILE] [--strategy bot|hunter|naive|idle] "
                  "[--person expert|casual] [--input keyboard|controller] [--seeds FIRST-LAST] "
                  "[--round-seconds S] [--watch] "
                  "[--json] [--record DIR [--record-from S] [--record-seconds N]]\n";
