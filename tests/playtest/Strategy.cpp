@@ -446,22 +446,29 @@ Intent Strategy::bot(const Snapshot& seen, glm::vec2 me, long frame) {
     } else if (!seen.zombies.empty()) {
         const glm::vec2 zombie = urgent != nullptr ? urgent->zombie : *nearestTo(seen.zombies, me);
         move = walkTowards(me, vantagePoint(me, zombie, &seen.humans));
-    } else if (sawZombie && frame - lastZombieFrame < ZOMBIE_MEMORY_FRAMES &&
-               glm::length(lastZombie - me) > TILE_SIZE) {
-        move = walkTowards(me, lastZombie);
     } else {
-        sawZombie = false;
-        if (!patrolling || glm::length(patrolPoint - me) < TILE_SIZE ||
-            frame - patrolSince > PATROL_PATIENCE_FRAMES) {
-            patrolling = true;
-            patrolPoint = nextPatrolPoint(me, frame, true);
-            patrolSince = frame;
-        }
-        move = walkTowards(me, patrolPoint);
+        move = search(me, frame, true);
     }
     intent.moveX = move.x;
     intent.moveY = move.y;
     return intent;
+}
+
+// Nothing in view: back to where a zombie was last seen, for a while, else
+// on along the patrol.
+glm::ivec2 Strategy::search(glm::vec2 me, long frame, bool towardsPeople) {
+    if (sawZombie && frame - lastZombieFrame < ZOMBIE_MEMORY_FRAMES &&
+        glm::length(lastZombie - me) > TILE_SIZE) {
+        return walkTowards(me, lastZombie);
+    }
+    sawZombie = false;
+    if (!patrolling || glm::length(patrolPoint - me) < TILE_SIZE ||
+        frame - patrolSince > PATROL_PATIENCE_FRAMES) {
+        patrolling = true;
+        patrolPoint = nextPatrolPoint(me, frame, towardsPeople);
+        patrolSince = frame;
+    }
+    return walkTowards(me, patrolPoint);
 }
 
 Intent Strategy::hunter(const Snapshot& seen, glm::vec2 me, long frame) {
@@ -508,18 +515,8 @@ Intent Strategy::hunter(const Snapshot& seen, glm::vec2 me, long frame) {
     } else if (!seen.zombies.empty()) {
         // In view but not in the line of fire: walk round the wall.
         move = walkTowards(me, vantagePoint(me, *nearestZombie));
-    } else if (sawZombie && frame - lastZombieFrame < ZOMBIE_MEMORY_FRAMES &&
-               glm::length(lastZombie - me) > TILE_SIZE) {
-        move = walkTowards(me, lastZombie);
     } else {
-        sawZombie = false;
-        if (!patrolling || glm::length(patrolPoint - me) < TILE_SIZE ||
-            frame - patrolSince > PATROL_PATIENCE_FRAMES) {
-            patrolling = true;
-            patrolPoint = nextPatrolPoint(me, frame);
-            patrolSince = frame;
-        }
-        move = walkTowards(me, patrolPoint);
+        move = search(me, frame, false);
     }
     intent.moveX = move.x;
     intent.moveY = move.y;

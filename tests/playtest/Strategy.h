@@ -51,6 +51,7 @@ private:
     glm::ivec2 walkTowards(glm::vec2 me, glm::vec2 goal);
     void rememberView(glm::vec2 me, long frame);
     glm::vec2 nextPatrolPoint(glm::vec2 me, long frame, bool towardsPeople = false);
+    glm::ivec2 search(glm::vec2 me, long frame, bool towardsPeople);
 
     StrategyKind kind;
     const TownMap& town;
