@@ -9,49 +9,29 @@
 
 const path = require('node:path');
 const web = require('../tests/web/browser');
+const { takePagePicture, run } = require('./page_picture');
 
-const SITE = path.resolve(process.argv[2]);
 const TARGET = process.argv[3] || path.join(web.ROOT, 'docs', 'phone.png');
+let walk = null;
+let aim = null;
 
-async function main() {
-  const server = await web.serve(SITE);
-  const browser = await web.launch();
-  try {
-    const page = await web.open(browser, server.origin + '/', { viewport: web.PHONE_VIEWPORT });
-    await web.waitForFrames(page, 5, 300000);
-    const box = await web.canvasBox(page);
-    const at = (x, y) => web.pagePoint(box, x, y);
-    // The left thumb lands low on the left and drags right, along the lane;
-    // the right thumb holds on the lane ahead and fires along it.
-    const start = at(210, 560);
-    const walk = await page.touchscreen.touchStart(start.x, start.y);
-    const to = at(300, 545);
-    await walk.move(to.x, to.y);
-    const aimAt = at(880, 354);
-    const aim = await page.touchscreen.touchStart(aimAt.x, aimAt.y);
-    // A moment of walking and firing, so that bullets are in the picture.
-    await web.sleep(500);
-    // Down to the line under the picture: the rest of the page is the console.
-    const bottom = await page.$eval('#controls', (element) => element.getBoundingClientRect().bottom);
-    await page.screenshot({ path: TARGET, clip: { x: 0, y: 0, width: 390, height: Math.ceil(bottom) + 8 },
-                           // A capture beyond the viewport lays the page out anew and loses
-                           // the WebGL picture.
-                           captureBeyondViewport: false });
-    // Nothing on the lane can end the round; should it have ended all the
-    // same, the picture would show nothing.
-    if (!/^Playing/.test(await web.statusText(page))) {
-      throw new Error('the round ended before the picture: ' + (await web.statusText(page)));
-    }
-    await walk.end();
-    await aim.end();
-    console.log('wrote', path.relative(web.ROOT, TARGET));
-  } finally {
-    await browser.close();
-    server.close();
-  }
-}
-
-main().catch(function (error) {
-  console.error(error);
-  process.exitCode = 1;
-});
+run(() => takePagePicture(process.argv[2], TARGET, web.PHONE_VIEWPORT, async function (page) {
+  const box = await web.canvasBox(page);
+  const at = (x, y) => web.pagePoint(box, x, y);
+  // The left thumb lands low on the left and drags right, along the lane;
+  // the right thumb holds on the lane ahead and fires along it.
+  const start = at(210, 560);
+  walk = await page.touchscreen.touchStart(start.x, start.y);
+  const to = at(300, 545);
+  await walk.move(to.x, to.y);
+  const aimAt = at(880, 354);
+  aim = await page.touchscreen.touchStart(aimAt.x, aimAt.y);
+  // A moment of walking and firing, so that bullets are in the picture.
+  await web.sleep(500);
+  // Down to the line under the picture: the rest of the page is the console.
+  const bottom = await page.$eval('#controls', (element) => element.getBoundingClientRect().bottom);
+  return { x: 0, y: 0, width: 390, height: Math.ceil(bottom) + 8 };
+}, async function () {
+  await walk.end();
+  await aim.end();
+}));
