@@ -297,7 +297,6 @@ void Strategy::rememberView(glm::vec2 me, long frame) {
 // longer, since that is where zombies go.
 glm::vec2 Strategy::nextPatrolPoint(glm::vec2 me, long frame, bool towardsPeople) {
     updateWalkingDistances(me);
-    const int patchColumns = town.width() / PATCH_TILES + 1;
     float bestScore = -std::numeric_limits<float>::max();
     glm::vec2 best = me;
     for (const glm::ivec2& tile : openTiles) {
@@ -310,10 +309,7 @@ glm::vec2 Strategy::nextPatrolPoint(glm::vec2 me, long frame, bool towardsPeople
         if (towardsPeople) {
             // Every place comes round in the end; places near people sooner.
             age = static_cast<float>(unseen);
-            const glm::ivec2 patch = tile / PATCH_TILES;
-            const long seen =
-                peopleSeen[static_cast<std::size_t>(patch.y * patchColumns + patch.x)];
-            if (frame - seen < PEOPLE_MEMORY_FRAMES) {
+            if (frame - peopleSeen[patchIndex(tile)] < PEOPLE_MEMORY_FRAMES) {
                 age *= PEOPLE_PATROL_FACTOR;
             }
         }
@@ -326,15 +322,19 @@ glm::vec2 Strategy::nextPatrolPoint(glm::vec2 me, long frame, bool towardsPeople
     return best;
 }
 
+// People are remembered by patches of the town, PATCH_TILES tiles square.
+std::size_t Strategy::patchIndex(glm::ivec2 tile) const {
+    const glm::ivec2 patch = tile / PATCH_TILES;
+    return static_cast<std::size_t>(patch.y * (town.width() / PATCH_TILES + 1) + patch.x);
+}
+
 void Strategy::rememberHumans(const Snapshot& seen) {
-    const int patchColumns = town.width() / PATCH_TILES + 1;
     for (const glm::vec2& human : seen.humans) {
         const glm::ivec2 tile = town.tileOf(human);
         if (tile.x < 0 || tile.y < 0 || tile.x >= town.width() || tile.y >= town.height()) {
             continue;
         }
-        const glm::ivec2 patch = tile / PATCH_TILES;
-        peopleSeen[static_cast<std::size_t>(patch.y * patchColumns + patch.x)] = seen.frame;
+        peopleSeen[patchIndex(tile)] = seen.frame;
     }
 }
 
@@ -343,14 +343,12 @@ void Strategy::rememberHumans(const Snapshot& seen) {
 // where the others would endanger someone; -1 when none would do.
 int Strategy::spareGun(glm::vec2 me, glm::vec2 zombie, const std::vector<glm::vec2>& humans) const {
     const float range = glm::length(zombie - me);
-    const int closeUp[3] = {SHOTGUN, MP5, MAGNUM};
-    const int middle[2] = {MP5, MAGNUM};
-    const int far[1] = {MAGNUM};
-    const int* order = range < SHOTGUN_RANGE ? closeUp : (range < MP5_RANGE ? middle : far);
-    const int count = range < SHOTGUN_RANGE ? 3 : (range < MP5_RANGE ? 2 : 1);
-    for (int i = 0; i < count; ++i) {
-        if (shotSparesHumans(me, zombie, GUN_SPREAD[order[i]] + AIM_MARGIN, humans, town)) {
-            return order[i];
+    const int widestFirst[3] = {SHOTGUN, MP5, MAGNUM};
+    const int first = range < SHOTGUN_RANGE ? 0 : (range < MP5_RANGE ? 1 : 2);
+    for (int i = first; i < 3; ++i) {
+        const int gun = widestFirst[i];
+        if (shotSparesHumans(me, zombie, GUN_SPREAD[gun] + AIM_MARGIN, humans, town)) {
+            return gun;
         }
     }
     return -1;

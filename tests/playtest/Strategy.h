@@ -42,6 +42,7 @@ private:
     void chooseRescueShot(const Snapshot& seen, const std::vector<Peril>& perils, glm::vec2 me,
                           long frame, Intent& intent);
     int spareGun(glm::vec2 me, glm::vec2 zombie, const std::vector<glm::vec2>& humans) const;
+    std::size_t patchIndex(glm::ivec2 tile) const;
     void rememberHumans(const Snapshot& seen);
     glm::ivec2 flee(const Snapshot& seen, glm::vec2 me);
     float threatDistance(glm::vec2 me, glm::vec2 zombie);
