@@ -4,6 +4,7 @@
 // reader for screenshots.
 'use strict';
 
+const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const http = require('node:http');
 const os = require('node:os');
@@ -305,7 +306,6 @@ const ARTIFACTS = process.env.ARTIFACTS || path.join(ROOT, 'build-web', 'test-ar
 // scenario fails, keeps a screenshot of the page; at its end, the page must
 // have shown no error.
 async function playSite(t, shared, site, { frames = 5, ...options } = {}) {
-  const assert = require('node:assert/strict');
   const page = await open(shared.browser, shared.server.origin + '/' + site + '/', options);
   t.after(async function () {
     if (t.passed === false || process.exitCode) {
