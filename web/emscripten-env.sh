@@ -13,6 +13,12 @@ if [ ! -e "$EM_CACHE/sysroot_install.stamp" ]; then
     ln -s /usr/share/emscripten/cache/sysroot "$EM_CACHE/sysroot"
     cp /usr/share/emscripten/cache/sysroot_install.stamp "$EM_CACHE/"
 fi
+# Emscripten's commands are Python scripts started through "python3" on the
+# PATH, unless EMSDK_PYTHON names one. Debian's is the one its emscripten is
+# built for, and it starts at once; a python3 of a version manager's found
+# first on the PATH (pyenv's shims) costs a good part of a second for every
+# compile, which a configure run does by the hundred.
+export EMSDK_PYTHON=/usr/bin/python3
 # Emscripten runs node scripts that need Debian's node modules (acorn), which
 # node does not look for by itself.
 export NODE_PATH=/usr/share/nodejs
