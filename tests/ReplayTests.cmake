@@ -13,4 +13,5 @@ set(ROUNDS_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/determinism/RoundsMain.cpp
   ${CMAKE_CURRENT_LIST_DIR}/support/GLContext.cpp
   ${CMAKE_CURRENT_LIST_DIR}/support/HeadlessRound.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/support/InputEvents.cpp
 )

@@ -20,6 +20,7 @@
 #define SDL_MAIN_HANDLED
 
 #include "support/HeadlessRound.h"
+#include "support/InputEvents.h"
 #include "support/WorldDigest.h"
 
 #include <SDL2/SDL.h>
@@ -82,23 +83,23 @@ void script(GameInspector& world, long frame) {
     if (seesZombie && zombieDistance < FLEE_RANGE) {
         towards = me - zombie;
     }
-    HeadlessRound::pushKey(SDLK_d, towards.x > 8.0f);
-    HeadlessRound::pushKey(SDLK_a, towards.x < -8.0f);
-    HeadlessRound::pushKey(SDLK_w, towards.y > 8.0f);
-    HeadlessRound::pushKey(SDLK_s, towards.y < -8.0f);
+    testsupport::pushKey(SDLK_d, towards.x > 8.0f);
+    testsupport::pushKey(SDLK_a, towards.x < -8.0f);
+    testsupport::pushKey(SDLK_w, towards.y > 8.0f);
+    testsupport::pushKey(SDLK_s, towards.y < -8.0f);
 
     const SDL_Keycode gun = SDLK_1 + static_cast<int>((frame / GUN_EVERY) % 4);
-    HeadlessRound::pushKey(gun, frame % GUN_EVERY == 0);
+    testsupport::pushKey(gun, frame % GUN_EVERY == 0);
 
     if (seesZombie) {
         // The camera is centred on the player's position, the lower-left
         // corner of its box, at zoom 1.
         const glm::vec2 camera = world.player()->getPosition();
-        HeadlessRound::pushPointer(
+        testsupport::pushPointer(
             static_cast<int>(zombie.x - camera.x) + HeadlessRound::WINDOW_WIDTH / 2,
             HeadlessRound::WINDOW_HEIGHT / 2 - static_cast<int>(zombie.y - camera.y));
     }
-    HeadlessRound::pushLeftButton(seesZombie && zombieDistance < FIRE_RANGE);
+    testsupport::pushLeftButton(seesZombie && zombieDistance < FIRE_RANGE);
 }
 } // namespace
 

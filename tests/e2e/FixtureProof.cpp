@@ -31,6 +31,7 @@
 // ending otherwise (a crash) fails the run. PROOF_TRACE=N prints where
 // everyone stands every N frames.
 #include "support/HeadlessRound.h"
+#include "support/InputEvents.h"
 #include "support/LevelStage.h"
 
 #include <SDL2/SDL.h>
@@ -119,7 +120,7 @@ bool seen(const Step& step, long frame, GameInspector& world) {
 
 void holdKeys(const std::string& keys, bool down) {
     for (const char key : keys) {
-        HeadlessRound::pushKey(static_cast<SDL_Keycode>(key), down);
+        testsupport::pushKey(static_cast<SDL_Keycode>(key), down);
     }
 }
 
@@ -138,8 +139,8 @@ void holdKeys(const std::string& keys, bool down) {
         record->humansRemaining = static_cast<int>(game.humans().size());
     });
 
-    HeadlessRound::pushPointer(options.aimX, options.aimY);
-    HeadlessRound::pushKey(SDLK_0 + options.gun, true);
+    testsupport::pushPointer(options.aimX, options.aimY);
+    testsupport::pushKey(SDLK_0 + options.gun, true);
 
     // PROOF_TRACE=N prints where everyone stands every N frames.
     const char* traceEvery = std::getenv("PROOF_TRACE");
@@ -152,7 +153,7 @@ void holdKeys(const std::string& keys, bool down) {
     for (long frame = 0; frame < options.frames; ++frame) {
         record->frames = frame;
         if (frame == 1) {
-            HeadlessRound::pushKey(SDLK_0 + options.gun, false);
+            testsupport::pushKey(SDLK_0 + options.gun, false);
         }
         if (record->infectedAt < 0 && world.humansInfected() > 0 && world.humans().size() == 1) {
             record->infectedAt = frame;
@@ -175,7 +176,7 @@ void holdKeys(const std::string& keys, bool down) {
             }
         }
         if (frame == fireAt) {
-            HeadlessRound::pushLeftButton(true);
+            testsupport::pushLeftButton(true);
         }
         round.playFrame();
         if (traceStep > 0 && frame % traceStep == 0) {

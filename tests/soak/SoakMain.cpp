@@ -24,6 +24,7 @@
 // Run from the repository root (the game reads Levels/, Shaders/ and
 // Textures/ from the working directory), on a display.
 #include "support/HeadlessRound.h"
+#include "support/InputEvents.h"
 
 #include "game/Level.h"
 
@@ -157,7 +158,7 @@ private:
             const std::size_t index =
                 std::uniform_int_distribution<std::size_t>(0, std::size(KEYS) - 1)(random);
             held[index] = !held[index];
-            HeadlessRound::pushKey(KEYS[index], held[index]);
+            testsupport::pushKey(KEYS[index], held[index]);
         }
         const float zoom = game.camera().getZoom();
         releaseIf(zoom > MAX_ZOOM, SDLK_q);
@@ -174,10 +175,10 @@ private:
                    : mouse + glm::vec2(step(random), step(random));
         mouse.x = std::clamp(target.x, 0.0f, WINDOW_WIDTH - 1.0f);
         mouse.y = std::clamp(target.y, 0.0f, WINDOW_HEIGHT - 1.0f);
-        HeadlessRound::pushPointer(static_cast<int>(mouse.x), static_cast<int>(mouse.y));
+        testsupport::pushPointer(static_cast<int>(mouse.x), static_cast<int>(mouse.y));
         if (chance(random) < BUTTON_TOGGLE_CHANCE) {
             firing = !firing;
-            HeadlessRound::pushLeftButton(firing);
+            testsupport::pushLeftButton(firing);
         }
     }
 
@@ -185,7 +186,7 @@ private:
         for (std::size_t i = 0; i < std::size(KEYS); ++i) {
             if (condition && KEYS[i] == key && held[i]) {
                 held[i] = false;
-                HeadlessRound::pushKey(key, false);
+                testsupport::pushKey(key, false);
             }
         }
     }
@@ -293,7 +294,7 @@ private:
     }
 
     void quitWithEscape() {
-        HeadlessRound::pushKey(SDLK_ESCAPE, true);
+        testsupport::pushKey(SDLK_ESCAPE, true);
         keepTheRoundGoing();
         round.playFrame();
         if (!game.quitting()) {

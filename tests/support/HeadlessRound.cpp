@@ -3,8 +3,6 @@
 #include "game/TimeSeed.h"
 #include "support/GLContext.h"
 
-#include <SDL2/SDL.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -78,30 +76,6 @@ void HeadlessRound::endProcess() {
     if (round != nullptr && round->onProcessEnd) {
         round->onProcessEnd(round->inspector);
     }
-}
-
-void HeadlessRound::pushKey(SDL_Keycode key, bool down) {
-    SDL_Event event{};
-    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    event.key.keysym.sym = key;
-    SDL_PushEvent(&event);
-}
-
-void HeadlessRound::pushLeftButton(bool down) {
-    SDL_Event event{};
-    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    event.button.button = SDL_BUTTON_LEFT;
-    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-    SDL_PushEvent(&event);
-}
-
-void HeadlessRound::pushPointer(int x, int y) {
-    SDL_Event event{};
-    event.type = SDL_MOUSEMOTION;
-    event.motion.x = x;
-    event.motion.y = y;
-    SDL_PushEvent(&event);
 }
 
 } // namespace testsupport

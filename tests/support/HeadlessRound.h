@@ -2,8 +2,6 @@
 
 #include "support/GameInspector.h"
 
-#include <SDL2/SDL_keycode.h>
-
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -60,12 +58,6 @@ public:
     // round lives. Victory and defeat end it inside a frame through exit(),
     // which unwinds nothing, so the last counters can be read only then.
     void atProcessEnd(std::function<void(GameInspector&)> handler);
-
-    // What a player's hands do, pushed into SDL's queue for the game's own
-    // event pump to read.
-    static void pushKey(SDL_Keycode key, bool down);
-    static void pushLeftButton(bool down);
-    static void pushPointer(int x, int y);
 
 private:
     static void endProcess();
