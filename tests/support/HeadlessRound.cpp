@@ -15,8 +15,7 @@ namespace {
 HeadlessRound* endingRound = nullptr;
 } // namespace
 
-HeadlessRound::HeadlessRound(const RoundSetup& setup)
-    : setup(setup), owned(std::make_unique<Game>()), inspector(*owned) {
+HeadlessRound::HeadlessRound(const RoundSetup& setup) : setup(setup) {
     if (!setup.folder.empty()) {
         std::error_code error;
         std::filesystem::current_path(setup.folder, error);
@@ -72,7 +71,7 @@ void HeadlessRound::atProcessEnd(std::function<void(GameInspector&)> handler) {
 
 void HeadlessRound::endProcess() {
     HeadlessRound* round = endingRound;
-    endingRound = nullptr; // once, even if the handler itself calls exit()
+    endingRound = nullptr; // once
     if (round != nullptr && round->onProcessEnd) {
         round->onProcessEnd(round->inspector);
     }

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 
 namespace testsupport {
@@ -47,6 +46,8 @@ public:
     HeadlessRound& operator=(const HeadlessRound&) = delete;
 
     GameInspector& game() { return inspector; }
+    // Frames played to their end: inside the frame that ends the process,
+    // that frame's number.
     long framesPlayed() const { return frames; }
 
     // The next frame: the victory test, the event pump, the agents, the
@@ -63,8 +64,8 @@ private:
     static void endProcess();
 
     const RoundSetup setup;
-    std::unique_ptr<Game> owned;
-    GameInspector inspector;
+    Game world;
+    GameInspector inspector{world};
     long frames = 0;
     std::function<void(GameInspector&)> onProcessEnd;
 };
