@@ -197,10 +197,10 @@ void Game::populateWorld() {
         potions.emplace_back(level.getRows(), i);
     }
 
-    player->giveGun(new Gun("Magnum", 22, 1, 5.0f, 30.0f, SPEED_BULLET));
-    player->giveGun(new Gun("Shotgun", 40, 12, 20.0f, 7.0f, SPEED_BULLET));
-    player->giveGun(new Gun("MP5", 8, 1, 11.0f, 20.0f, SPEED_BULLET));
-    player->giveGun(new Gun("M16", 23, 3, 5.1f, 10.0f, SPEED_BULLET));
+    for (const GunFigures& gun : PLAYER_GUNS) {
+        player->giveGun(new Gun(gun.name, gun.shotInterval, gun.pelletsPerShot, gun.spreadDegrees,
+                                gun.projectileDamage, gun.projectileSpeed));
+    }
 }
 
 void Game::runFrames() {

@@ -6,6 +6,7 @@
 #include "engine/OrthoCamera.h"
 #include "engine/ShaderProgram.h"
 #include "game/Bullet.h"
+#include "game/PlayerGuns.h"
 #include "game/Potion.h"
 #include "game/SpatialGrid.h"
 
@@ -20,7 +21,7 @@ class Zombie;
 constexpr float SPEED_PLAYER = 4.11f;
 constexpr float SPEED_HUMAN = 0.9804f;
 constexpr float SPEED_ZOMBIE = 1.3f;
-constexpr float SPEED_BULLET = 11.0f;
+// SPEED_BULLET, every gun's, stands with the guns in PlayerGuns.h.
 
 enum class RunState { Running = 0, Quitting = 1 };
 

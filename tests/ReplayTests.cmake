@@ -12,4 +12,6 @@ set(REPLAY_TEST_SOURCES
 set(ROUNDS_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/determinism/RoundsMain.cpp
   ${CMAKE_CURRENT_LIST_DIR}/support/GLContext.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/support/HeadlessRound.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/support/InputEvents.cpp
 )

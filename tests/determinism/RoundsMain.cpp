@@ -16,13 +16,11 @@
 //   seed SEED frames N digest HEX
 //
 // N being the frames run. Victory and defeat end the process inside the
-// game, so the line is printed by an exit handler.
+// game, so the line is printed at the process's end then.
 #define SDL_MAIN_HANDLED
 
-#include "game/Game.h"
-#include "game/TimeSeed.h"
-#include "support/GLContext.h"
-#include "support/GameInspector.h"
+#include "support/HeadlessRound.h"
+#include "support/InputEvents.h"
 #include "support/WorldDigest.h"
 
 #include <SDL2/SDL.h>
@@ -30,53 +28,18 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
+
+using testsupport::HeadlessRound;
 
 namespace {
-constexpr int FRAMES_PER_SECOND = 144;
-constexpr int WINDOW_WIDTH = 1024;
-constexpr int WINDOW_HEIGHT = 768;
 constexpr int GUN_EVERY = 400;
 constexpr float FIRE_RANGE = 600.0f;
 constexpr float FLEE_RANGE = 220.0f;
 
-std::uint32_t seed = 0;
-long framesRun = 0;
-testsupport::WorldDigest digest;
-bool reported = false;
-
-void report() {
-    if (reported) {
-        return;
-    }
-    reported = true;
-    std::printf("seed %" PRIu32 " frames %ld digest %016" PRIx64 "\n", seed, framesRun,
+void report(std::uint32_t seed, long frames, const testsupport::WorldDigest& digest) {
+    std::printf("seed %" PRIu32 " frames %ld digest %016" PRIx64 "\n", seed, frames,
                 digest.value());
     std::fflush(stdout);
-}
-
-void pushKey(SDL_Keycode key, bool down) {
-    SDL_Event event{};
-    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    event.key.keysym.sym = key;
-    SDL_PushEvent(&event);
-}
-
-void pushButton(bool down) {
-    SDL_Event event{};
-    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    event.button.button = SDL_BUTTON_LEFT;
-    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-    SDL_PushEvent(&event);
-}
-
-void pushPointer(int x, int y) {
-    SDL_Event event{};
-    event.type = SDL_MOUSEMOTION;
-    event.motion.x = x;
-    event.motion.y = y;
-    SDL_PushEvent(&event);
 }
 
 glm::vec2 centreOf(glm::vec2 position) {
@@ -120,33 +83,23 @@ void script(GameInspector& world, long frame) {
     if (seesZombie && zombieDistance < FLEE_RANGE) {
         towards = me - zombie;
     }
-    pushKey(SDLK_d, towards.x > 8.0f);
-    pushKey(SDLK_a, towards.x < -8.0f);
-    pushKey(SDLK_w, towards.y > 8.0f);
-    pushKey(SDLK_s, towards.y < -8.0f);
+    testsupport::pushKey(SDLK_d, towards.x > 8.0f);
+    testsupport::pushKey(SDLK_a, towards.x < -8.0f);
+    testsupport::pushKey(SDLK_w, towards.y > 8.0f);
+    testsupport::pushKey(SDLK_s, towards.y < -8.0f);
 
     const SDL_Keycode gun = SDLK_1 + static_cast<int>((frame / GUN_EVERY) % 4);
-    pushKey(gun, frame % GUN_EVERY == 0);
+    testsupport::pushKey(gun, frame % GUN_EVERY == 0);
 
     if (seesZombie) {
         // The camera is centred on the player's position, the lower-left
         // corner of its box, at zoom 1.
         const glm::vec2 camera = world.player()->getPosition();
-        pushPointer(static_cast<int>(zombie.x - camera.x) + WINDOW_WIDTH / 2,
-                    WINDOW_HEIGHT / 2 - static_cast<int>(zombie.y - camera.y));
+        testsupport::pushPointer(
+            static_cast<int>(zombie.x - camera.x) + HeadlessRound::WINDOW_WIDTH / 2,
+            HeadlessRound::WINDOW_HEIGHT / 2 - static_cast<int>(zombie.y - camera.y));
     }
-    pushButton(seesZombie && zombieDistance < FIRE_RANGE);
-}
-
-// The frame's steps in the game's own order, without drawing.
-void runRules(GameInspector& world) {
-    world.testVictory();
-    world.pumpEvents();
-    world.stepAgents();
-    world.stepBullets();
-    world.stepPotions();
-    world.camera().moveTo(world.player()->getPosition());
-    world.camera().update();
+    testsupport::pushLeftButton(seesZombie && zombieDistance < FIRE_RANGE);
 }
 } // namespace
 
@@ -155,24 +108,20 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: gravenfold_rounds SEED [FRAMES]\n");
         return 2;
     }
-    seed = static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 10));
+    const auto seed = static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 10));
     const long frames = argc == 3 ? std::strtol(argv[2], nullptr, 10) : 3000;
 
-    pinTimeSeed(seed);
-    testsupport::ensureGLContext();
-    // Never destroyed: victory and defeat end the process inside the game.
-    Game* game = new Game;
-    GameInspector& world = *new GameInspector(*game);
-    world.camera().init(WINDOW_WIDTH, WINDOW_HEIGHT);
-    world.populateWorld();
-    std::atexit(report);
+    testsupport::RoundSetup setup;
+    setup.seed = seed;
+    HeadlessRound round(setup);
+    testsupport::WorldDigest digest;
+    round.atProcessEnd([&](GameInspector&) { report(seed, round.framesPlayed(), digest); });
 
-    for (; framesRun < frames; ++framesRun) {
-        pinTimeSeed(seed + static_cast<std::uint32_t>(framesRun / FRAMES_PER_SECOND));
-        script(world, framesRun);
-        runRules(world);
-        testsupport::addWorld(digest, world);
+    while (round.framesPlayed() < frames) {
+        script(round.game(), round.framesPlayed());
+        round.playFrame();
+        testsupport::addWorld(digest, round.game());
     }
-    report();
+    report(seed, round.framesPlayed(), digest);
     return 0;
 }

@@ -30,10 +30,9 @@
 // to it once the walk was done (between centres; they touch at 60); a round
 // ending otherwise (a crash) fails the run. PROOF_TRACE=N prints where
 // everyone stands every N frames.
-#include "game/Game.h"
-#include "game/TimeSeed.h"
-#include "support/GLContext.h"
-#include "support/GameInspector.h"
+#include "support/HeadlessRound.h"
+#include "support/InputEvents.h"
+#include "support/LevelStage.h"
 
 #include <SDL2/SDL.h>
 #include <fcntl.h>
@@ -47,16 +46,15 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+using testsupport::HeadlessRound;
+
 namespace {
-constexpr int FRAMES_PER_SECOND = 144;
 
 // One step of a walk: the keys held from when `when` is seen.
 struct Step {
@@ -78,11 +76,12 @@ struct Options {
     long fireAfterInfection = -1; // frames after the infection, or -1
     std::vector<Step> walk;
     std::vector<long> latencies{0};
-    long frames = 40L * FRAMES_PER_SECOND;
+    long frames = 40L * HeadlessRound::FRAMES_PER_SECOND;
 };
 
 // What a round leaves behind: written into a shared mapping made before the
-// fork, last of all by an exit handler, since the round ends inside the game.
+// fork, the counters last of all at the process's end, since the round ends
+// inside the game.
 struct Record {
     long frames;
     long infectedAt;
@@ -94,30 +93,6 @@ struct Record {
     int humansRemaining;
     int ran;
 };
-
-GameInspector* roundGame = nullptr;
-Record* roundRecord = nullptr;
-
-void writeRecord() {
-    if (roundGame != nullptr) {
-        roundRecord->zombiesKilled = roundGame->zombiesKilled();
-        roundRecord->humansKilled = roundGame->humansKilled();
-        roundRecord->humansInfected = roundGame->humansInfected();
-        roundRecord->humansRemaining = static_cast<int>(roundGame->humans().size());
-    }
-}
-
-void push(const SDL_Event& event) {
-    SDL_Event copy = event;
-    SDL_PushEvent(&copy);
-}
-
-void pushKey(SDL_Keycode key, bool down) {
-    SDL_Event event{};
-    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    event.key.keysym.sym = key;
-    push(event);
-}
 
 bool inBox(glm::vec2 point, const glm::vec4& box) {
     return point.x >= box.x && point.y >= box.y && point.x <= box.z && point.y <= box.w;
@@ -145,28 +120,27 @@ bool seen(const Step& step, long frame, GameInspector& world) {
 
 void holdKeys(const std::string& keys, bool down) {
     for (const char key : keys) {
-        pushKey(static_cast<SDL_Keycode>(key), down);
+        testsupport::pushKey(static_cast<SDL_Keycode>(key), down);
     }
 }
 
-[[noreturn]] void playRound(const Options& options, long latency, std::uint32_t seed,
-                            Record* record) {
-    pinTimeSeed(seed);
-    testsupport::ensureGLContext();
-    Game* game = new Game; // never destroyed: the round ends in exit()
-    GameInspector& world = *new GameInspector(*game);
-    world.camera().init(1024, 768);
-    world.populateWorld();
-    roundGame = &world;
-    roundRecord = record;
-    std::atexit(writeRecord);
+[[noreturn]] void playRound(const Options& options, long latency, const std::string& stage,
+                            std::uint32_t seed, Record* record) {
+    testsupport::RoundSetup setup;
+    setup.seed = seed;
+    setup.calendarMoves = false;
+    setup.folder = stage;
+    HeadlessRound round(setup);
+    GameInspector& world = round.game();
+    round.atProcessEnd([record](GameInspector& game) {
+        record->zombiesKilled = game.zombiesKilled();
+        record->humansKilled = game.humansKilled();
+        record->humansInfected = game.humansInfected();
+        record->humansRemaining = static_cast<int>(game.humans().size());
+    });
 
-    SDL_Event motion{};
-    motion.type = SDL_MOUSEMOTION;
-    motion.motion.x = options.aimX;
-    motion.motion.y = options.aimY;
-    push(motion);
-    pushKey(SDLK_0 + options.gun, true);
+    testsupport::pushPointer(options.aimX, options.aimY);
+    testsupport::pushKey(SDLK_0 + options.gun, true);
 
     // PROOF_TRACE=N prints where everyone stands every N frames.
     const char* traceEvery = std::getenv("PROOF_TRACE");
@@ -179,7 +153,7 @@ void holdKeys(const std::string& keys, bool down) {
     for (long frame = 0; frame < options.frames; ++frame) {
         record->frames = frame;
         if (frame == 1) {
-            pushKey(SDLK_0 + options.gun, false);
+            testsupport::pushKey(SDLK_0 + options.gun, false);
         }
         if (record->infectedAt < 0 && world.humansInfected() > 0 && world.humans().size() == 1) {
             record->infectedAt = frame;
@@ -202,18 +176,9 @@ void holdKeys(const std::string& keys, bool down) {
             }
         }
         if (frame == fireAt) {
-            SDL_Event button{};
-            button.type = SDL_MOUSEBUTTONDOWN;
-            button.button.button = SDL_BUTTON_LEFT;
-            push(button);
+            testsupport::pushLeftButton(true);
         }
-        world.testVictory();
-        world.pumpEvents();
-        world.stepAgents();
-        world.stepBullets();
-        world.stepPotions();
-        world.camera().moveTo(world.player()->getPosition());
-        world.camera().update();
+        round.playFrame();
         if (traceStep > 0 && frame % traceStep == 0) {
             std::fprintf(stderr, "%ld: player %.1f,%.1f", frame, world.player()->getPosition().x,
                          world.player()->getPosition().y);
@@ -312,7 +277,7 @@ bool parseRange(const char* text, long& first, long& last) {
 }
 // Plays every seed with one latency and prints how the rounds ended; true
 // when one crashed or ended otherwise.
-bool proveOver(const Options& options, long latency, const char* stage) {
+bool proveOver(const Options& options, long latency, const std::string& stage) {
     std::map<std::string, std::pair<long, long>> endings; // ending: seeds, first seed
     long latestInfection = -1;
     long latestEnd = 0;
@@ -333,10 +298,7 @@ bool proveOver(const Options& options, long latency, const char* stage) {
             dup2(output[1], STDOUT_FILENO);
             const int nothing = open("/dev/null", O_RDONLY);
             dup2(nothing, STDIN_FILENO);
-            if (chdir(stage) != 0) {
-                _exit(3);
-            }
-            playRound(options, latency, static_cast<std::uint32_t>(seed), record);
+            playRound(options, latency, stage, static_cast<std::uint32_t>(seed), record);
         }
         close(output[1]);
         std::string printed;
@@ -425,27 +387,14 @@ int main(int argc, char** argv) {
         usage();
     }
 
-    // The game reads Levels/level1.txt: a scratch folder holds the level and
-    // links to the textures.
-    char stage[] = "/tmp/gravenfold-proof-XXXXXX";
-    if (mkdtemp(stage) == nullptr) {
-        std::perror("mkdtemp");
-        return 3;
-    }
-    const std::filesystem::path root = std::filesystem::current_path();
-    std::filesystem::create_directory(std::filesystem::path(stage) / "Levels");
-    std::filesystem::copy_file(options.level, std::filesystem::path(stage) / "Levels/level1.txt");
-    std::filesystem::create_directory_symlink(root / "Textures",
-                                              std::filesystem::path(stage) / "Textures");
-
+    const testsupport::LevelStage stage(options.level);
     bool failed = false;
     for (const long latency : options.latencies) {
         if (options.latencies.size() > 1 || latency != 0) {
             std::printf("latency %ld frames:\n", latency);
         }
-        failed = proveOver(options, latency, stage) || failed;
+        failed = proveOver(options, latency, stage.folder()) || failed;
     }
-    std::filesystem::remove_all(stage);
 
     return failed ? 1 : 0;
 }

@@ -2,9 +2,9 @@
 // contact with a float square root: (reach - length) > 0, with length the
 // rounded root of the rounded sum of squares. Near the reach the rounding
 // decides, and at 35 it rounds a squared distance below 35 squared up to a
-// root of exactly 35: no contact. These tests pin that result against the
-// same formula written out here, so that no shortcut on squared distances
-// can change it.
+// root of exactly 35: no contact. The cases are written out, each distance a
+// float a few ulps from the reach, so that no shortcut on squared distances,
+// and no other rounding, can change what touches.
 
 #include "game/Bullet.h"
 #include "game/Human.h"
@@ -15,85 +15,48 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr int AXIS_ULPS = 48; // steps either side of the reach
-constexpr int GRID_ULPS = 8;
+struct Case {
+    const char* what;
+    glm::vec2 at; // the centre of one; the other is at the origin, or is the potion
+    bool touching;
+};
 
-// What the rules compute for two points: whether `reach` minus the rounded
-// distance is above zero.
-bool reaches(glm::vec2 a, glm::vec2 b, float reach) {
-    const glm::vec2 d = a - b;
-    const float squared = d.x * d.x + d.y * d.y;
-    return reach - std::sqrt(squared) > 0.0f;
-}
-
-// Whether the rounded squared distance lies below reach² although the rounded
-// root is at least reach: the case that a comparison of squares alone gets wrong.
-bool squaresMislead(glm::vec2 a, glm::vec2 b, float reach) {
-    const glm::vec2 d = a - b;
-    const float squared = d.x * d.x + d.y * d.y;
-    return squared < reach * reach && std::sqrt(squared) >= reach;
-}
-
-// Float `steps` ulps away from `value` (towards zero when negative).
-float ulpsFrom(float value, int steps) {
-    for (; steps > 0; --steps) {
-        value = std::nextafter(value, 1000.0f);
-    }
-    for (; steps < 0; ++steps) {
-        value = std::nextafter(value, 0.0f);
-    }
-    return value;
-}
-
-// Offsets of length about `reach`, ulp by ulp: along each axis, and on a
-// grid around the (0.6, 0.8) diagonal, where sums of two rounded squares
-// reach the float just below reach².
-std::vector<glm::vec2> offsetsAround(float reach) {
-    std::vector<glm::vec2> offsets;
-    for (int i = -AXIS_ULPS; i <= AXIS_ULPS; ++i) {
-        offsets.emplace_back(ulpsFrom(reach, i), 0.0f);
-        offsets.emplace_back(0.0f, -ulpsFrom(reach, i));
-    }
-    for (int i = -GRID_ULPS; i <= GRID_ULPS; ++i) {
-        for (int j = -GRID_ULPS; j <= GRID_ULPS; ++j) {
-            offsets.emplace_back(ulpsFrom(reach * 0.6f, i), ulpsFrom(reach * 0.8f, j));
-        }
-    }
-    return offsets;
-}
-
-Human* humanAt(glm::vec2 position) {
+// An agent whose centre is exactly `centre`: every centre below lies where
+// subtracting and adding back the half size is exact.
+Human* agentCentredAt(glm::vec2 centre) {
     auto* human = new Human;
-    human->init(0.0f, position);
+    human->init(0.0f, centre - glm::vec2(AGENT_HALF_SIZE));
+    EXPECT_EQ(human->getCentre(), centre) << "not exact: the case is not what it says";
     return human;
 }
-
-const glm::vec2 HALF(AGENT_HALF_SIZE, AGENT_HALF_SIZE);
 
 } // namespace
 
 TEST(ContactBoundary, AgentsSeparateExactlyWhenTheRootIsBelowTheirDiameter) {
-    // Near the origin, where positions keep the ulp steps of the offsets.
-    const glm::vec2 base(-AGENT_HALF_SIZE, -AGENT_HALF_SIZE);
-    for (const glm::vec2& offset : offsetsAround(AGENT_DIAMETER)) {
-        Human* self = humanAt(base + offset);
-        Human* other = humanAt(base);
-        const glm::vec2 selfBefore = self->getPosition();
-        const glm::vec2 otherBefore = other->getPosition();
-        const bool expected = reaches(selfBefore + HALF, otherBefore + HALF, AGENT_DIAMETER);
-        const std::string at =
-            "offset (" + std::to_string(offset.x) + ", " + std::to_string(offset.y) + ")";
-
-        EXPECT_EQ(self->separateFrom(other), expected) << at;
-        if (!expected) {
-            EXPECT_EQ(self->getPosition(), selfBefore) << at;
-            EXPECT_EQ(other->getPosition(), otherBefore) << at;
+    // 36² + 48² is 3600 exactly. Unlike 35², no float just below 60² has a
+    // root that rounds up to 60.
+    const std::vector<Case> cases = {
+        {"60 less one ulp along x", {59.9999962f, 0.0f}, true},
+        {"60 along x", {60.0f, 0.0f}, false},
+        {"60 less one ulp along y", {0.0f, 59.9999962f}, true},
+        {"60 along y", {0.0f, 60.0f}, false},
+        {"(36, 48): 60 on a diagonal", {36.0f, 48.0f}, false},
+        {"(36, 48 less one ulp)", {36.0f, 47.9999962f}, true},
+        {"(36 less one ulp, 48)", {35.9999962f, 48.0f}, true},
+        {"60 and one ulp", {60.0000038f, 0.0f}, false},
+    };
+    for (const Case& c : cases) {
+        Human* self = agentCentredAt(c.at);
+        Human* other = agentCentredAt({0.0f, 0.0f});
+        EXPECT_EQ(self->separateFrom(other), c.touching) << c.what;
+        if (!c.touching) {
+            EXPECT_EQ(self->getCentre(), c.at) << c.what << ": moved";
+            EXPECT_EQ(other->getCentre(), glm::vec2(0.0f, 0.0f)) << c.what << ": moved";
         }
         delete self;
         delete other;
@@ -101,29 +64,45 @@ TEST(ContactBoundary, AgentsSeparateExactlyWhenTheRootIsBelowTheirDiameter) {
 }
 
 TEST(ContactBoundary, BulletTouchesExactlyWhenTheRootIsBelow35) {
-    // Centred on the origin, so that the bullet's offset is its exact distance vector.
-    Human* agent = humanAt(-HALF);
-    const glm::vec2 centre = agent->getPosition() + HALF;
-    int misleading = 0;
-    for (const glm::vec2& offset : offsetsAround(35.0f)) {
-        const Bullet bullet(centre - offset, {1.0f, 0.0f}, 11.0f, 10.0f);
-        EXPECT_EQ(bullet.isTouching(agent), reaches(bullet.getPosition(), centre, 35.0f))
-            << "offset (" << offset.x << ", " << offset.y << ")";
-        misleading += squaresMislead(bullet.getPosition(), centre, 35.0f) ? 1 : 0;
+    // 21² + 28² is 1225 exactly. With 28 one ulp lower the sum rounds to the
+    // float just below 1225, whose root rounds to 35: no touch, though the
+    // square is below 35². Two ulps lower it touches.
+    const std::vector<Case> cases = {
+        {"35 less one ulp along x", {34.9999962f, 0.0f}, true},
+        {"35 along x", {35.0f, 0.0f}, false},
+        {"35 less one ulp along -y", {0.0f, -34.9999962f}, true},
+        {"35 along -y", {0.0f, -35.0f}, false},
+        {"(21, 28): 35 on a diagonal", {21.0f, 28.0f}, false},
+        {"(21, 28 less one ulp): the square below 35², the root 35", {21.0f, 27.9999981f}, false},
+        {"(21 less one ulp, 28): the same", {20.9999981f, 28.0f}, false},
+        {"(21, 28 less two ulps)", {21.0f, 27.9999962f}, true},
+    };
+    Human* agent = agentCentredAt({0.0f, 0.0f});
+    for (const Case& c : cases) {
+        const Bullet bullet(c.at, {1.0f, 0.0f}, 11.0f, 10.0f);
+        EXPECT_EQ(bullet.isTouching(agent), c.touching) << c.what;
     }
-    EXPECT_GT(misleading, 0) << "no case where the square is below 35² but the root is 35";
     delete agent;
 }
 
 TEST(ContactBoundary, PotionIsTouchedExactlyWhenTheRootIsBelow46) {
     gametest::PinnedSeed seed(1700000000);
     const std::vector<std::string> rows = gametest::walledRoom(12, 10);
-    const Potion potion(rows, 3); // lies at whole units, so coarser steps reach it
-    for (const glm::vec2& offset : offsetsAround(46.0f)) {
-        Human* agent = humanAt(potion.getPosition() + offset - HALF);
-        EXPECT_EQ(potion.isTouching(agent),
-                  reaches(potion.getPosition(), agent->getPosition() + HALF, 46.0f))
-            << "offset (" << offset.x << ", " << offset.y << ")";
+    const Potion potion(rows, 3);
+    // Where this seed lays it. The agents' centres are written out: beside it
+    // a float steps by 2^-15 (3.1e-5) from 256 on and by 2^-16 below.
+    ASSERT_EQ(potion.getPosition(), glm::vec2(272.0f, 136.0f));
+    const std::vector<Case> cases = {
+        {"45.999969 along x", {317.999969f, 136.0f}, true},
+        {"46 along x", {318.0f, 136.0f}, false},
+        {"45.999985 along -x", {226.000015f, 136.0f}, true},
+        {"46 along -x", {226.0f, 136.0f}, false},
+        {"45.999985 along y", {272.0f, 181.999985f}, true},
+        {"46 along y", {272.0f, 182.0f}, false},
+    };
+    for (const Case& c : cases) {
+        Human* agent = agentCentredAt(c.at);
+        EXPECT_EQ(potion.isTouching(agent), c.touching) << c.what;
         delete agent;
     }
 }
@@ -134,9 +113,11 @@ TEST(ContactBoundary, NearestHumanTiesOnTheRoundedDistanceGoToTheEarlier) {
     // measure, though the squares differ.
     Zombie zombie;
     zombie.init(0.0f, {0.0f, 0.0f});
-    Human* exact = humanAt({21.0f, 28.0f});
-    Human* justBelow = humanAt({21.0f, std::nextafter(28.0f, 0.0f)});
-    ASSERT_LT(21.0f * 21.0f + justBelow->getPosition().y * justBelow->getPosition().y, 1225.0f);
+    Human* exact = new Human;
+    exact->init(0.0f, {21.0f, 28.0f});
+    Human* justBelow = new Human;
+    justBelow->init(0.0f, {21.0f, 27.9999981f});
+    ASSERT_LT(21.0f * 21.0f + 27.9999981f * 27.9999981f, 1225.0f);
 
     EXPECT_EQ(zombie.nearestHuman({exact, justBelow}), exact);
     EXPECT_EQ(zombie.nearestHuman({justBelow, exact}), justBelow);

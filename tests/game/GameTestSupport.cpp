@@ -4,6 +4,11 @@
 
 namespace gametest {
 
+Gun makeGun(const GunFigures& figures) {
+    return Gun(figures.name, figures.shotInterval, figures.pelletsPerShot, figures.spreadDegrees,
+               figures.projectileDamage, figures.projectileSpeed);
+}
+
 std::vector<std::string> walledRoom(int width, int height) {
     const std::string wall(static_cast<std::size_t>(width), 'B');
     const std::string inside = "B" + std::string(static_cast<std::size_t>(width - 2), '.') + "B";

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/Gun.h"
+#include "game/PlayerGuns.h"
 #include "game/TimeSeed.h"
 
 #include <glm/glm.hpp>
@@ -27,6 +29,9 @@ public:
     PinnedSeed(const PinnedSeed&) = delete;
     PinnedSeed& operator=(const PinnedSeed&) = delete;
 };
+
+// A gun with `figures`, made as the game makes the player's.
+Gun makeGun(const GunFigures& figures);
 
 // A width x height map: floor inside a border of brick.
 std::vector<std::string> walledRoom(int width, int height);

@@ -1,9 +1,11 @@
 #include "game/Bullet.h"
 #include "game/Gun.h"
 #include "game/Level.h"
+#include "game/PlayerGuns.h"
 #include "game/Zombie.h"
 
 #include "GameTestSupport.h"
+#include "ScratchWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +15,21 @@
 #include <string>
 #include <vector>
 
+using gametest::makeGun;
 using gametest::near;
 using gametest::PinnedSeed;
+using gametest::ScratchWorld;
 
 namespace {
 
 const glm::vec2 NO_AIM(1, 0);
 const glm::vec2 ORIGIN(350, 350);
+
+// The player's guns, in key order.
+const GunFigures& MAGNUM = PLAYER_GUNS[0];
+const GunFigures& SHOTGUN = PLAYER_GUNS[1];
+const GunFigures& MP5 = PLAYER_GUNS[2];
+const GunFigures& M16 = PLAYER_GUNS[3];
 
 // Every angle is measured from `aim`, counter-clockwise positive.
 float degreesFrom(glm::vec2 aim, glm::vec2 direction) {
@@ -53,7 +63,7 @@ TEST(GunTiming, FiresOnceTheIntervalHasPassedWithTheButtonHeld) {
         {"20 idle, then 1 held is too early", 20, 1, 0},
     };
     for (const Case& c : cases) {
-        Gun magnum("Magnum", 22, 1, 5.0f, 30.0f, 11.0f);
+        Gun magnum = makeGun(MAGNUM);
         idle(magnum, c.idleFirst);
         std::vector<Bullet> bullets;
         for (int i = 0; i < c.held; ++i) {
@@ -65,7 +75,7 @@ TEST(GunTiming, FiresOnceTheIntervalHasPassedWithTheButtonHeld) {
 
 TEST(GunSpread, ShotgunPelletsLeaveTheOriginWithin20Degrees) {
     const PinnedSeed seed(1700000000);
-    Gun shotgun("Shotgun", 40, 12, 20.0f, 7.0f, 11.0f);
+    Gun shotgun = makeGun(SHOTGUN);
     const glm::vec2 aim = glm::normalize(glm::vec2(1, 1));
     std::vector<Bullet> bullets;
     shotgun.fire(ORIGIN, aim, bullets);
@@ -90,7 +100,7 @@ TEST(GunSpread, ShotsInTheSameSecondRepeatTheirPattern) {
     const glm::vec2 aim(0, 1);
     auto pattern = [&](std::uint32_t second) {
         const PinnedSeed seed(second);
-        Gun shotgun("Shotgun", 40, 12, 20.0f, 7.0f, 11.0f);
+        Gun shotgun = makeGun(SHOTGUN);
         std::vector<Bullet> bullets;
         shotgun.fire(ORIGIN, aim, bullets);
         shotgun.fire(ORIGIN, aim, bullets); // the engine is made afresh for each shot
@@ -131,13 +141,13 @@ TEST(GunBoosts, LastFor1500UpdatesAndRestartWithoutStacking) {
     const auto damage = [](const Gun& gun) { return gun.getProjectileDamage(); };
     const auto interval = [](const Gun& gun) { return static_cast<float>(gun.getShotInterval()); };
     const std::vector<Case> cases = {
-        {"Magnum damage", [] { return Gun("Magnum", 22, 1, 5.0f, 30.0f, 11.0f); },
-         &Gun::boostDamage, damage, 30.0f, 120.0f, 30.0f},
+        {"Magnum damage", [] { return makeGun(MAGNUM); }, &Gun::boostDamage, damage, 30.0f, 120.0f,
+         30.0f},
         // Halved in whole frames and doubled back: one frame lower afterwards.
-        {"M16 fire rate", [] { return Gun("M16", 23, 3, 5.1f, 10.0f, 11.0f); }, &Gun::boostFireRate,
-         interval, 23.0f, 11.0f, 22.0f},
-        {"MP5 fire rate", [] { return Gun("MP5", 8, 1, 11.0f, 20.0f, 11.0f); }, &Gun::boostFireRate,
-         interval, 8.0f, 4.0f, 8.0f},
+        {"M16 fire rate", [] { return makeGun(M16); }, &Gun::boostFireRate, interval, 23.0f, 11.0f,
+         22.0f},
+        {"MP5 fire rate", [] { return makeGun(MP5); }, &Gun::boostFireRate, interval, 8.0f, 4.0f,
+         8.0f},
     };
     for (const Case& c : cases) {
         Gun gun = c.make();
@@ -219,30 +229,23 @@ TEST(BulletFlight, TouchesAnAgentCloserThan35ToItsCentre) {
     }
 }
 
-TEST(GunSpread, EveryGunSpreadsOverItsWholeRange) {
-    struct Case {
-        const char* what;
-        int pellets;
-        float spread;
-    };
-    // The four guns as the game equips them.
-    const std::vector<Case> cases = {
-        {"Magnum", 1, 5.0f},
-        {"Shotgun", 12, 20.0f},
-        {"MP5", 1, 11.0f},
-        {"M16", 3, 5.1f},
-    };
+// The guns as the game equips the player, each with the bullets, spread
+// and damage of its figures.
+TEST_F(ScratchWorld, EveryGunOfThePlayerSpreadsOverItsWholeRange) {
     const glm::vec2 aim = glm::normalize(glm::vec2(-3, 4));
-    for (const Case& c : cases) {
-        Gun gun(c.what, 1, c.pellets, c.spread, 10.0f, 11.0f);
+    for (int i = 0; i < 4; ++i) {
+        const GunFigures& figures = PLAYER_GUNS[i];
+        Gun gun = *world.player()->getGun(i);
         float lowest = 180.0f;
         float highest = -180.0f;
         for (std::uint32_t second = 0; second < 400; ++second) {
             const PinnedSeed seed(second);
             std::vector<Bullet> bullets;
             gun.fire(ORIGIN, aim, bullets);
-            ASSERT_EQ(bullets.size(), static_cast<std::size_t>(c.pellets)) << c.what;
+            ASSERT_EQ(bullets.size(), static_cast<std::size_t>(figures.pelletsPerShot))
+                << figures.name;
             for (const Bullet& pellet : bullets) {
+                ASSERT_EQ(pellet.getDamage(), figures.projectileDamage) << figures.name;
                 const float angle = degreesFrom(aim, pellet.getDirection());
                 lowest = std::min(lowest, angle);
                 highest = std::max(highest, angle);
@@ -250,9 +253,10 @@ TEST(GunSpread, EveryGunSpreadsOverItsWholeRange) {
         }
         // Within the range (up to the rounding of turning and measuring),
         // and reaching out to both of its ends.
-        EXPECT_GE(lowest, -c.spread - 1e-3f) << c.what;
-        EXPECT_LT(highest, c.spread + 1e-3f) << c.what;
-        EXPECT_LT(lowest, -0.97f * c.spread) << c.what;
-        EXPECT_GT(highest, 0.97f * c.spread) << c.what;
+        const float spread = figures.spreadDegrees;
+        EXPECT_GE(lowest, -spread - 1e-3f) << figures.name;
+        EXPECT_LT(highest, spread + 1e-3f) << figures.name;
+        EXPECT_LT(lowest, -0.97f * spread) << figures.name;
+        EXPECT_GT(highest, 0.97f * spread) << figures.name;
     }
 }

@@ -2,6 +2,7 @@
 #include "engine/InputTracker.h"
 #include "engine/OrthoCamera.h"
 #include "game/Gun.h"
+#include "game/PlayerGuns.h"
 #include "game/Zombie.h"
 
 #include "GameTestSupport.h"
@@ -13,11 +14,15 @@
 #include <vector>
 
 using gametest::isFinite;
+using gametest::makeGun;
 using gametest::near;
 
 namespace {
 
 constexpr unsigned int LEFT_BUTTON = 1;
+
+const GunFigures& MAGNUM = PLAYER_GUNS[0];
+const GunFigures& SHOTGUN = PLAYER_GUNS[1];
 
 // A player in an open 12 x 10 room, wired to input, camera and bullet list of
 // its own, as the game wires it.
@@ -28,12 +33,11 @@ struct Rig {
         player.init(speed, start, &input, &camera, &bullets);
     }
 
-    // The game's four guns, in the game's order.
-    void equip() {
-        player.giveGun(new Gun("Magnum", 22, 1, 5.0f, 30.0f, 11.0f));
-        player.giveGun(new Gun("Shotgun", 40, 12, 20.0f, 7.0f, 11.0f));
-        player.giveGun(new Gun("MP5", 8, 1, 11.0f, 20.0f, 11.0f));
-        player.giveGun(new Gun("M16", 23, 3, 5.1f, 10.0f, 11.0f));
+    // The first `count` of the game's guns, in the game's order.
+    void equip(int count = 4) {
+        for (int i = 0; i < count; ++i) {
+            player.giveGun(new Gun(makeGun(PLAYER_GUNS[i])));
+        }
     }
 
     void aimAt(glm::vec2 world) { input.setMousePosition(world.x + 400.0f, 300.0f - world.y); }
@@ -108,10 +112,7 @@ TEST(PlayerControl, NumberKeysSelectGunsTheHighestHeldWinning) {
     };
     for (const Case& c : cases) {
         Rig rig;
-        const char* names[] = {"Magnum", "Shotgun", "MP5", "M16"};
-        for (int i = 0; i < c.guns; ++i) {
-            rig.player.giveGun(new Gun(names[i], 22, 1, 5.0f, 30.0f, 11.0f));
-        }
+        rig.equip(c.guns);
         for (const SDL_Keycode key : c.keys) {
             rig.press(static_cast<unsigned int>(key));
         }
@@ -131,23 +132,23 @@ TEST(PlayerControl, SelectionStaysAfterTheKeyIsReleased) {
     EXPECT_EQ(rig.player.getGun(2)->getName(), "MP5");
 }
 
-TEST(PlayerFiring, MagnumFiresOnThe22ndHeldUpdateFromTheMovedCentre) {
+TEST(PlayerFiring, MagnumFiresOnceItsIntervalHasPassedFromTheMovedCentre) {
     Rig rig;
     rig.equip();
     rig.press(LEFT_BUTTON);
     rig.press(SDLK_d);
     rig.aimAt({5000, 350}); // far to the right, level with the centre
 
-    rig.frames(21);
+    rig.frames(MAGNUM.shotInterval - 1);
     EXPECT_TRUE(rig.bullets.empty());
     rig.frames(1);
     ASSERT_EQ(rig.bullets.size(), 1u);
     const Bullet& shot = rig.bullets[0];
     EXPECT_EQ(shot.getPosition(), rig.player.getCentre()) << "this frame's centre, after moving";
-    EXPECT_EQ(shot.getDamage(), 30.0f);
-    EXPECT_LE(degreesBetween(shot.getDirection(), {1, 0}), 5.0f + 0.01f);
+    EXPECT_EQ(shot.getDamage(), MAGNUM.projectileDamage);
+    EXPECT_LE(degreesBetween(shot.getDirection(), {1, 0}), MAGNUM.spreadDegrees + 0.01f);
 
-    rig.frames(21);
+    rig.frames(MAGNUM.shotInterval - 1);
     EXPECT_EQ(rig.bullets.size(), 1u);
     rig.frames(1);
     EXPECT_EQ(rig.bullets.size(), 2u);
@@ -171,15 +172,15 @@ TEST(PlayerFiring, AimOnTheOwnCentreCountsFramesButFiresNothing) {
     rig.equip();
     rig.press(LEFT_BUTTON);
     rig.aimAt(rig.player.getCentre());
-    rig.frames(21);
+    rig.frames(MAGNUM.shotInterval - 1);
     EXPECT_TRUE(rig.bullets.empty());
     EXPECT_TRUE(isFinite(rig.player.getPosition()));
 
     rig.aimAt(rig.player.getCentre() + glm::vec2(0, 100));
     rig.frames(1);
-    ASSERT_EQ(rig.bullets.size(), 1u) << "the 21 frames counted towards the Magnum's 22";
+    ASSERT_EQ(rig.bullets.size(), 1u) << "the frames aimed at the centre counted towards the shot";
     EXPECT_TRUE(isFinite(rig.bullets[0].getDirection()));
-    EXPECT_LE(degreesBetween(rig.bullets[0].getDirection(), {0, 1}), 5.0f + 0.01f);
+    EXPECT_LE(degreesBetween(rig.bullets[0].getDirection(), {0, 1}), MAGNUM.spreadDegrees + 0.01f);
 }
 
 TEST(PlayerPotions, EachKindPrintsItsLineAndBoostsWhatItShould) {
@@ -195,11 +196,14 @@ TEST(PlayerPotions, EachKindPrintsItsLineAndBoostsWhatItShould) {
         int shotInterval;
     };
     const std::vector<Case> cases = {
-        {"speed", true, 0, PotionKind::Speed, "Picked up a speed potion!\n", 8.0f, 0, 30.0f, 22},
+        {"speed", true, 0, PotionKind::Speed, "Picked up a speed potion!\n", 8.0f, 0,
+         MAGNUM.projectileDamage, MAGNUM.shotInterval},
         {"damage for the Magnum", true, 0, PotionKind::Damage,
-         "Picked up a damage potion for your Magnum!\n", 4.0f, 0, 120.0f, 22},
+         "Picked up a damage potion for your Magnum!\n", 4.0f, 0, 4.0f * MAGNUM.projectileDamage,
+         MAGNUM.shotInterval},
         {"fire rate for the Shotgun", true, SDLK_2, PotionKind::FireRate,
-         "Picked up a firerate potion for your Shotgun!\n", 4.0f, 1, 7.0f, 20},
+         "Picked up a firerate potion for your Shotgun!\n", 4.0f, 1, SHOTGUN.projectileDamage,
+         SHOTGUN.shotInterval / 2},
         {"speed without guns", false, 0, PotionKind::Speed, "Picked up a speed potion!\n", 8.0f, -1,
          0, 0},
         {"damage without guns", false, 0, PotionKind::Damage, "", 4.0f, -1, 0, 0},
@@ -251,13 +255,15 @@ TEST(PlayerPotions, GunBoostBelongsToTheGunInHandAndWaitsWhileItIsPutAway) {
 
     rig.press(SDLK_2);
     rig.frames(1500);
-    EXPECT_EQ(rig.player.getGun(0)->getProjectileDamage(), 120.0f) << "Magnum put away";
-    EXPECT_EQ(rig.player.getGun(1)->getProjectileDamage(), 7.0f) << "Shotgun never boosted";
+    const float boosted = 4.0f * MAGNUM.projectileDamage;
+    EXPECT_EQ(rig.player.getGun(0)->getProjectileDamage(), boosted) << "Magnum put away";
+    EXPECT_EQ(rig.player.getGun(1)->getProjectileDamage(), SHOTGUN.projectileDamage)
+        << "Shotgun never boosted";
 
     rig.release(SDLK_2);
     rig.press(SDLK_1);
     rig.frames(1499);
-    EXPECT_EQ(rig.player.getGun(0)->getProjectileDamage(), 120.0f);
+    EXPECT_EQ(rig.player.getGun(0)->getProjectileDamage(), boosted);
     rig.frames(1);
-    EXPECT_EQ(rig.player.getGun(0)->getProjectileDamage(), 30.0f);
+    EXPECT_EQ(rig.player.getGun(0)->getProjectileDamage(), MAGNUM.projectileDamage);
 }

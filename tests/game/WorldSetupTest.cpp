@@ -1,4 +1,5 @@
 #include "game/Level.h"
+#include "game/PlayerGuns.h"
 #include "game/Potion.h"
 
 #include "GameTestSupport.h"
@@ -6,11 +7,44 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <set>
 #include <string>
 
 using gametest::PinnedSeed;
 using gametest::ScratchWorld;
+
+// Every figure of the four guns, written out. Tests that need a gun's figures
+// read them from PLAYER_GUNS; a change to one fails here, and in the tests
+// that pin a rule on a named gun (the Magnum's 22 frames, the M16's 23 that
+// a fire-rate potion leaves at 22).
+TEST(PlayerGuns, AreTheFourGunsWithTheirFiguresInKeyOrder) {
+    struct Figures {
+        const char* name;
+        int shotInterval;
+        int pelletsPerShot;
+        float spreadDegrees;
+        float projectileDamage;
+        float projectileSpeed;
+    };
+    const Figures expected[] = {
+        {"Magnum", 22, 1, 5.0f, 30.0f, 11.0f},
+        {"Shotgun", 40, 12, 20.0f, 7.0f, 11.0f},
+        {"MP5", 8, 1, 11.0f, 20.0f, 11.0f},
+        {"M16", 23, 3, 5.1f, 10.0f, 11.0f},
+    };
+    ASSERT_EQ(std::size(PLAYER_GUNS), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        const GunFigures& gun = PLAYER_GUNS[i];
+        const Figures& want = expected[i];
+        EXPECT_STREQ(gun.name, want.name) << "key " << i + 1;
+        EXPECT_EQ(gun.shotInterval, want.shotInterval) << want.name;
+        EXPECT_EQ(gun.pelletsPerShot, want.pelletsPerShot) << want.name;
+        EXPECT_EQ(gun.spreadDegrees, want.spreadDegrees) << want.name;
+        EXPECT_EQ(gun.projectileDamage, want.projectileDamage) << want.name;
+        EXPECT_EQ(gun.projectileSpeed, want.projectileSpeed) << want.name;
+    }
+}
 
 TEST_F(ScratchWorld, PlayerComesFirstWithItsFourGunsAndTheMagnumInHand) {
     ASSERT_EQ(world.humans().size(), 4u) << "the player and the header's three";

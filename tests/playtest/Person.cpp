@@ -3,6 +3,7 @@
 #include "game/Level.h"
 #include "game/VectorMath.h"
 #include "support/GameInspector.h"
+#include "support/InputEvents.h"
 
 #include <SDL2/SDL.h>
 
@@ -12,16 +13,9 @@
 namespace {
 const SDL_Keycode MOVE_KEYS[4] = {SDLK_w, SDLK_a, SDLK_s, SDLK_d};
 const SDL_Keycode GUN_KEYS[4] = {SDLK_1, SDLK_2, SDLK_3, SDLK_4};
-
-void pushKey(SDL_Keycode key, bool down) {
-    SDL_Event event{};
-    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    event.key.keysym.sym = key;
-    SDL_PushEvent(&event);
-}
-
 } // namespace
+
+using testsupport::pushKey;
 
 // The rings hold the frames from the oldest snapshot still recalled to now.
 Person::Person(const TownMap& town, std::uint32_t seed, const PersonProfile& profile)
@@ -111,11 +105,7 @@ void Person::act(const Intent& intent, glm::vec2 centre, long frame) {
 
     if (intent.fire != buttonDown) {
         buttonDown = intent.fire;
-        SDL_Event event{};
-        event.type = buttonDown ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        event.button.button = SDL_BUTTON_LEFT;
-        event.button.state = buttonDown ? SDL_PRESSED : SDL_RELEASED;
-        SDL_PushEvent(&event);
+        testsupport::pushLeftButton(buttonDown);
     }
 }
 
@@ -155,9 +145,6 @@ void Person::movePointer(const Intent& intent, glm::vec2 centre, long frame) {
     const glm::vec2 step = target - pointer;
     const float length = glm::length(step);
     pointer = length <= perFrame ? target : pointer + step * (perFrame / length);
-    SDL_Event motion{};
-    motion.type = SDL_MOUSEMOTION;
-    motion.motion.x = static_cast<Sint32>(std::lround(pointer.x));
-    motion.motion.y = static_cast<Sint32>(std::lround(pointer.y));
-    SDL_PushEvent(&motion);
+    testsupport::pushPointer(static_cast<int>(std::lround(pointer.x)),
+                             static_cast<int>(std::lround(pointer.y)));
 }

@@ -10,15 +10,18 @@
 
 class GameInspector;
 
-// The playtester's eyes and hands: it records what the window shows after
-// every frame, hands a strategy only what it saw the profile's reaction
-// frames ago, and turns the strategy's wishes into SDL events within a
-// person's limits (see PersonLimits.h). Nothing else reaches the game.
+// The playtester's eyes and hands. After every frame it copies from the
+// game's lists the positions of what lies in the camera's view (the agents
+// and potions whose centres the 1024 x 768 window would show at the current
+// zoom), and the player's own centre and speed; it reads no pixel. It hands
+// a strategy only what it saw the profile's reaction frames ago, and turns
+// the strategy's wishes into SDL events within a person's limits (see
+// PersonLimits.h). Nothing else reaches the game.
 class Person {
 public:
     Person(const TownMap& town, std::uint32_t seed, const PersonProfile& profile = EXPERT_PERSON);
 
-    // After a frame: what the window showed at its end.
+    // After a frame: what was in the camera's view at its end.
     void see(GameInspector& game, long frame);
 
     // Before frame `frame`: the newest snapshot at least the profile's

@@ -1,66 +1,40 @@
-// The playtester's limits, each pinned by the figure a person has, so that
-// loosening one in Person or in its profiles fails here. The figures below are
-// written out rather than read from PersonLimits.h on purpose.
-#include "playtest/Person.h"
+// What only the keyboard and mouse have, each pinned by the figure a person
+// has, so that loosening one in Person or in its profiles fails here: the
+// pointer's speed, its own speed read from what it saw, and the window's
+// view. HandsTest pins what both hands keep. The figures below are written
+// out rather than read from PersonLimits.h on purpose.
+#include "playtest/HandsFixture.h"
 
-#include "../game/ScratchWorld.h"
-#include "playtest/PersonLimits.h"
 #include "playtest/TownMap.h"
 
-#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <random>
-#include <set>
 #include <vector>
+
+using handstest::aimingAt;
+using handstest::Pushed;
 
 namespace {
 
 struct ProfileCase {
     PersonProfile profile;
-    int reactionFrames;           // frames that run between seeing and deciding
+    int reactionFrames;
     float pointerPixelsPerSecond; // window pixels
-    float aimErrorDegrees;
 };
 
 const ProfileCase PROFILES[] = {
-    {EXPERT_PERSON, 20, 1500.0f, 3.0f},
-    {CASUAL_PERSON, 36, 1000.0f, 6.0f},
+    {EXPERT_PERSON, 20, 1500.0f},
+    {CASUAL_PERSON, 36, 1000.0f},
 };
 
 // A pushed pointer position is rounded to whole pixels, so two of them may
 // lie up to half a pixel further apart each way than the pointer moved.
 const float ROUNDING = std::sqrt(0.5f);
 
-struct Pushed {
-    long frame;
-    SDL_Event event;
-};
-
-class PersonLimitsTest : public gametest::ScratchWorld {
+class PersonLimitsTest : public handstest::HandsFixture {
 protected:
-    void SetUp() override {
-        ScratchWorld::SetUp();
-        // As in a round: the 1024 x 768 window's camera on the player, zoom 1.
-        world.camera().init(1024, 768);
-        world.camera().moveTo(world.player()->getPosition());
-        world.camera().update();
-        SDL_PumpEvents();
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-    }
-
-    void TearDown() override { SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT); }
-
-    // Everything pushed since the last call, as frame `frame`'s events.
-    void collect(long frame) {
-        SDL_Event event;
-        while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
-            pushed.push_back({frame, event});
-        }
-    }
-
     // Acts on intents[frame % size] for `frames` frames, collecting the events.
     void actFor(Person& person, const std::vector<Intent>& intents, long frames) {
         for (long frame = 0; frame < frames; ++frame) {
@@ -69,8 +43,6 @@ protected:
             collect(frame);
         }
     }
-
-    glm::vec2 playerCentre() { return world.player()->getCentre(); }
 
     std::vector<glm::vec2> motions() const {
         std::vector<glm::vec2> points;
@@ -81,46 +53,9 @@ protected:
         }
         return points;
     }
-
-    std::vector<Pushed> pushed;
 };
 
-Intent aimingAt(glm::vec2 point) {
-    Intent intent;
-    intent.aim = true;
-    intent.aimAt = point;
-    return intent;
-}
-
 } // namespace
-
-// Frames f - reaction to f - 1 run between the snapshot taken at the end of
-// frame f - reaction - 1 and the decision before frame f; nothing younger is
-// ever handed out, and what is handed out is what that frame showed.
-TEST_F(PersonLimitsTest, RecallsASnapshotNoSoonerThanTheReactionAfterItWasSeen) {
-    const TownMap town(world.level().getRows());
-    for (const ProfileCase& c : PROFILES) {
-        Person person(town, SEED, c.profile);
-        clearAgents();
-        Zombie* zombie = addZombie({100, 100});
-        long recalled = 0;
-        for (long frame = 0; frame < 200; ++frame) {
-            if (const Snapshot* seen = person.recall(frame)) {
-                ASSERT_GE(frame - seen->frame, c.reactionFrames + 1)
-                    << c.profile.name << ": frame " << frame;
-                EXPECT_EQ(frame - seen->frame, c.reactionFrames + 1)
-                    << c.profile.name << ": the newest old enough";
-                ASSERT_EQ(seen->zombies.size(), 1u) << c.profile.name;
-                EXPECT_EQ(seen->zombies[0].x, 130.0f + static_cast<float>(seen->frame))
-                    << c.profile.name << ": what frame " << seen->frame << " showed";
-                ++recalled;
-            }
-            zombie->init(0.0f, {100.0f + static_cast<float>(frame), 100.0f});
-            person.see(world, frame);
-        }
-        EXPECT_EQ(recalled, 200 - c.reactionFrames - 1) << c.profile.name;
-    }
-}
 
 // Its own speed is seen like everything else: where it reckons it stands is
 // walked at the speed of the snapshot, not at the speed the player has now.
@@ -190,36 +125,6 @@ TEST_F(PersonLimitsTest, MovesThePointerNoFasterThanAPersonCan) {
     }
 }
 
-// The aim misses by at most the profile's angle either way, and does miss:
-// once the pointer has settled on a steady target, its bearing from the
-// player's drawn centre differs from the target's by up to that angle.
-TEST_F(PersonLimitsTest, AimsWithinTheProfilesError) {
-    const TownMap town(world.level().getRows());
-    const glm::vec2 offset(300, 0); // the target: 300 units right of the player
-    for (const ProfileCase& c : PROFILES) {
-        Person person(town, SEED, c.profile);
-        pushed.clear();
-        actFor(person, {aimingAt(playerCentre() + offset)}, 12 * 60);
-        // Drawn at the window's centre: the player's corner sits there.
-        const glm::vec2 drawnCentre(512 + 30, 384 - 30);
-        float widest = 0.0f;
-        for (const Pushed& p : pushed) {
-            // The error changes every 12 frames; by the 12th the pointer has
-            // caught up, once it has come from where it started (60 frames).
-            if (p.event.type != SDL_MOUSEMOTION || p.frame % 12 != 11 || p.frame < 60) {
-                continue;
-            }
-            const glm::vec2 at(p.event.motion.x - drawnCentre.x, drawnCentre.y - p.event.motion.y);
-            const float degrees = std::atan2(at.y, at.x) * 180.0f / 3.14159265f;
-            // Half a pixel at 300 pixels is a tenth of a degree.
-            EXPECT_LE(std::fabs(degrees), c.aimErrorDegrees + 0.15f)
-                << c.profile.name << ": frame " << p.frame;
-            widest = std::max(widest, std::fabs(degrees));
-        }
-        EXPECT_GE(widest, c.aimErrorDegrees * 0.8f) << c.profile.name;
-    }
-}
-
 // Only what the window shows: agents whose centre lies in the 1024 x 768
 // view round the player's corner, however near the edge; none outside,
 // however near.
@@ -263,70 +168,4 @@ TEST_F(PersonLimitsTest, SeesOnlyAgentsInsideTheView) {
     ASSERT_NE(seen, nullptr);
     EXPECT_EQ(seen->zombies, expected);
     EXPECT_EQ(seen->humans, expected);
-}
-
-// A gun key at most once a second, however often the strategy asks for
-// another gun; it does change guns when asked.
-TEST_F(PersonLimitsTest, PressesAGunKeyAtMostOnceASecond) {
-    const TownMap town(world.level().getRows());
-    Person person(town, SEED);
-    std::vector<Intent> intents(4);
-    for (int gun = 0; gun < 4; ++gun) {
-        intents[static_cast<std::size_t>(gun)].gun = gun;
-    }
-    actFor(person, intents, 1000);
-    std::vector<long> presses;
-    for (const Pushed& p : pushed) {
-        if (p.event.type == SDL_KEYDOWN && p.event.key.keysym.sym >= SDLK_1 &&
-            p.event.key.keysym.sym <= SDLK_4) {
-            presses.push_back(p.frame);
-        }
-    }
-    ASSERT_GE(presses.size(), 6u);
-    for (std::size_t i = 1; i < presses.size(); ++i) {
-        EXPECT_GE(presses[i] - presses[i - 1], 144) << "presses " << i - 1 << " and " << i;
-    }
-}
-
-// Whatever a strategy wishes, only w, a, s, d, the gun keys and the left
-// button are pushed, besides the pointer's motion: never a zoom key, Escape
-// or another button.
-TEST_F(PersonLimitsTest, PushesOnlyAPersonsKeysAndTheLeftButton) {
-    const TownMap town(world.level().getRows());
-    Person person(town, SEED);
-    std::mt19937 random(7);
-    std::uniform_int_distribution<int> axis(-1, 1);
-    std::uniform_int_distribution<int> gun(-1, 3);
-    std::uniform_int_distribution<int> coin(0, 1);
-    std::uniform_real_distribution<float> place(-600.0f, 600.0f);
-    std::vector<Intent> intents(3000);
-    for (Intent& intent : intents) {
-        intent.moveX = axis(random);
-        intent.moveY = axis(random);
-        intent.fire = coin(random) == 1;
-        intent.aim = coin(random) == 1;
-        intent.aimAt = playerCentre() + glm::vec2(place(random), place(random));
-        intent.gun = gun(random);
-    }
-    actFor(person, intents, static_cast<long>(intents.size()));
-
-    const std::set<SDL_Keycode> keys = {SDLK_w, SDLK_a, SDLK_s, SDLK_d,
-                                        SDLK_1, SDLK_2, SDLK_3, SDLK_4};
-    std::set<SDL_Keycode> used;
-    bool clicked = false;
-    for (const Pushed& p : pushed) {
-        const SDL_Event& e = p.event;
-        if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
-            EXPECT_EQ(keys.count(e.key.keysym.sym), 1u)
-                << "key " << SDL_GetKeyName(e.key.keysym.sym) << " at frame " << p.frame;
-            used.insert(e.key.keysym.sym);
-        } else if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) {
-            EXPECT_EQ(e.button.button, SDL_BUTTON_LEFT) << "frame " << p.frame;
-            clicked = true;
-        } else {
-            EXPECT_EQ(e.type, static_cast<Uint32>(SDL_MOUSEMOTION)) << "frame " << p.frame;
-        }
-    }
-    EXPECT_EQ(used, keys);
-    EXPECT_TRUE(clicked);
 }

@@ -2,14 +2,11 @@
 
 #include "engine/ControllerAdapter.h"
 #include "engine/FrameLimiter.h"
-#include "game/Game.h"
-#include "game/TimeSeed.h"
 #include "playtest/Person.h"
 #include "playtest/PersonLimits.h"
 #include "playtest/Thumbs.h"
 #include "playtest/TownMap.h"
-#include "support/GLContext.h"
-#include "support/GameInspector.h"
+#include "support/HeadlessRound.h"
 
 #include <GL/glew.h>
 #include <SDL2/SDL.h>
@@ -25,7 +22,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
 #include <string>
 #include <utility>
@@ -45,22 +41,6 @@ struct SharedRecord {
 namespace {
 constexpr const char* WIN_TEXT = "You win!";
 constexpr const char* LOSS_TEXT = "Ha LOSER!!!!111";
-
-// The round's process ends inside the game (fatalExit calls exit), so the
-// last counters are written by an exit handler, which can only reach them
-// through these.
-GameInspector* roundGame = nullptr;
-SharedRecord* roundRecord = nullptr;
-
-void writeRecord() {
-    if (roundGame == nullptr || roundRecord == nullptr) {
-        return;
-    }
-    roundRecord->zombiesKilled = roundGame->zombiesKilled();
-    roundRecord->humansKilled = roundGame->humansKilled();
-    roundRecord->humansInfected = roundGame->humansInfected();
-    roundRecord->humansRemaining = static_cast<int>(roundGame->humans().size()) - 1;
-}
 
 using Clock = std::chrono::steady_clock;
 
@@ -104,17 +84,6 @@ bool waitUntil(Clock::time_point deadline, pid_t child, int& status) {
     }
 }
 
-// The frame's steps in the game's own order, without drawing.
-void runRules(GameInspector& game) {
-    game.testVictory();
-    game.pumpEvents();
-    game.stepAgents();
-    game.stepBullets();
-    game.stepPotions();
-    game.camera().moveTo(game.player()->getPosition());
-    game.camera().update();
-}
-
 // The frame drawn in the back buffer, as a binary PPM (top row first).
 void recordFrame(const std::string& directory, long frame) {
     std::vector<unsigned char> pixels(static_cast<std::size_t>(WINDOW_WIDTH * WINDOW_HEIGHT * 3));
@@ -156,42 +125,6 @@ void __wrap_SDL_GL_SwapWindow(SDL_Window* window) {
 }
 }
 
-// The game reads Levels/level1.txt from its working directory. Another level
-// is played from a scratch directory holding a copy of it and links to the
-// shaders and textures. Returns the directory, or "" for the default level.
-// The file system calls take the path as it is: no shell ever reads it.
-std::string stageLevel(const std::string& level) {
-    if (level == "Levels/level1.txt") {
-        return "";
-    }
-    char stage[] = "/tmp/gravenfold-playtest-XXXXXX";
-    if (mkdtemp(stage) == nullptr) {
-        std::perror("playtest: scratch directory");
-        std::exit(3);
-    }
-    const std::filesystem::path directory = stage;
-    std::error_code error;
-    const std::filesystem::path root = std::filesystem::current_path(error);
-    if (!error) {
-        std::filesystem::create_directory(directory / "Levels", error);
-    }
-    if (!error) {
-        std::filesystem::copy_file(level, directory / "Levels" / "level1.txt", error);
-    }
-    for (const char* folder : {"Shaders", "Textures"}) {
-        if (!error) {
-            std::filesystem::create_directory_symlink(root / folder, directory / folder, error);
-        }
-    }
-    if (error) {
-        std::cerr << "playtest: cannot stage level " << level << ": " << error.message()
-                  << std::endl;
-        std::filesystem::remove_all(directory, error);
-        std::exit(3);
-    }
-    return directory.string();
-}
-
 const char* outcomeName(Outcome outcome) {
     switch (outcome) {
     case Outcome::Win:
@@ -209,17 +142,11 @@ InputKind inputFromName(const std::string& name, bool& ok) {
     return name == "controller" ? InputKind::Controller : InputKind::Keyboard;
 }
 
-Playtester::Playtester(PlaytestOptions options)
-    : options(std::move(options)), stage(stageLevel(this->options.level)) {}
-
-Playtester::~Playtester() {
-    if (!stage.empty()) {
-        std::error_code error;
-        std::filesystem::remove_all(stage, error);
-        if (error) {
-            std::cerr << "playtest: could not remove " << stage << ": " << error.message()
-                      << std::endl;
-        }
+// The game reads Levels/level1.txt from its working directory: another level
+// is played from a folder of its own.
+Playtester::Playtester(PlaytestOptions options) : options(std::move(options)) {
+    if (this->options.level != "Levels/level1.txt") {
+        stage = std::make_unique<testsupport::LevelStage>(this->options.level);
     }
 }
 
@@ -249,10 +176,6 @@ bool Playtester::playRound(std::uint32_t seed, RoundResult& result) const {
         const int nothing = open("/dev/null", O_RDONLY);
         dup2(nothing, STDIN_FILENO); // fatalExit does not wait for Enter then
         close(nothing);
-        if (!stage.empty() && chdir(stage.c_str()) != 0) {
-            std::perror("playtest: chdir");
-            _exit(3);
-        }
         playInChild(seed, record);
     }
 
@@ -309,25 +232,21 @@ bool Playtester::playRound(std::uint32_t seed, RoundResult& result) const {
 }
 
 void Playtester::playInChild(std::uint32_t seed, SharedRecord* record) const {
-    // Everything random in the game is seeded from here on: the world, the
-    // humans' engines (once per process), every shot and every potion.
-    pinTimeSeed(seed);
-    // Never destroyed: the round ends in exit(), and the exit handler still
-    // reads the counters.
-    Game* game = new Game;
-    GameInspector& inspector = *new GameInspector(*game);
-    if (options.watch) {
-        inspector.startUp(); // the game's own window, shown
-    } else {
-        testsupport::ensureGLContext(); // hidden; nothing is drawn
-        inspector.camera().init(WINDOW_WIDTH, WINDOW_HEIGHT);
-        inspector.populateWorld();
-    }
-    roundGame = &inspector;
-    roundRecord = record;
-    std::atexit(writeRecord);
+    // Everything random in the game is seeded from the round's calendar: the
+    // world, the humans' engines (once per process), every shot and potion.
+    testsupport::RoundSetup setup;
+    setup.seed = seed;
+    setup.drawn = options.watch; // in the game's own window, shown
+    setup.folder = stage != nullptr ? stage->folder() : "";
+    testsupport::HeadlessRound round(setup);
+    round.atProcessEnd([record](GameInspector& game) {
+        record->zombiesKilled = game.zombiesKilled();
+        record->humansKilled = game.humansKilled();
+        record->humansInfected = game.humansInfected();
+        record->humansRemaining = static_cast<int>(game.humans().size()) - 1;
+    });
 
-    const TownMap town(inspector.level().getRows());
+    const TownMap town(round.game().level().getRows());
     long frame = 0;
     if (options.input == InputKind::Controller) {
         // Hidden, or on a display without a window manager, the round's
@@ -335,10 +254,10 @@ void Playtester::playInChild(std::uint32_t seed, SharedRecord* record) const {
         // input.
         testsupport::readControllersInBackground();
         Thumbs thumbs(town, seed, options.person);
-        frame = playFrames(thumbs, town, inspector, seed, record);
+        frame = playFrames(thumbs, town, round, record);
     } else {
         Person person(town, seed, options.person);
-        frame = playFrames(person, town, inspector, seed, record);
+        frame = playFrames(person, town, round, record);
     }
     record->frames = frame;
     record->timedOut = 1;
@@ -350,8 +269,8 @@ void Playtester::playInChild(std::uint32_t seed, SharedRecord* record) const {
 // The round's frames with a person's hands (Person or Thumbs); returns the
 // frames played unless the round ends the process first.
 template <typename Hands>
-long Playtester::playFrames(Hands& hands, const TownMap& town, GameInspector& inspector,
-                            std::uint32_t seed, SharedRecord* record) const {
+long Playtester::playFrames(Hands& hands, const TownMap& town, testsupport::HeadlessRound& round,
+                            SharedRecord* record) const {
     Strategy strategy(options.strategy, town);
     Vantor::FrameLimiter limiter;
     limiter.setCap(static_cast<float>(FRAMES_PER_SECOND));
@@ -365,8 +284,6 @@ long Playtester::playFrames(Hands& hands, const TownMap& town, GameInspector& in
 
     long frame = 0;
     for (; frame < ROUND_FRAME_LIMIT; ++frame) {
-        // The calendar moves on with the round: one second every 144 frames.
-        pinTimeSeed(seed + static_cast<std::uint32_t>(frame / FRAMES_PER_SECOND));
         record->frames = frame;
         if (const Snapshot* seen = hands.recall(frame)) {
             const glm::vec2 me = hands.reckonCentre(*seen, frame);
@@ -379,19 +296,19 @@ long Playtester::playFrames(Hands& hands, const TownMap& town, GameInspector& in
                 recordInto = &options.recordDirectory;
                 recordNumber = frame;
             }
-            inspector.runFrame();
+            round.playFrame();
             limiter.end();
             if (!options.recordDirectory.empty() && frame >= recordTo) {
                 break; // the clip is complete
             }
         } else {
-            runRules(inspector);
+            round.playFrame();
             if (adapterStandsIn) {
                 adapter.update(static_cast<Uint32>(frame * 1000 / FRAMES_PER_SECOND),
                                glm::ivec2(WINDOW_WIDTH, WINDOW_HEIGHT), 0);
             }
         }
-        hands.see(inspector, frame);
+        hands.see(round.game(), frame);
     }
     return frame;
 }

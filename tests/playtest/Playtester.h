@@ -3,10 +3,15 @@
 #include "playtest/PersonLimits.h"
 #include "playtest/Strategy.h"
 
+#include "support/LevelStage.h"
+
 #include <cstdint>
+#include <memory>
 #include <string>
 
-class GameInspector;
+namespace testsupport {
+class HeadlessRound;
+}
 
 enum class Outcome { Win, Loss, Timeout };
 
@@ -45,7 +50,6 @@ struct PlaytestOptions {
 class Playtester {
 public:
     explicit Playtester(PlaytestOptions options);
-    ~Playtester();
     Playtester(const Playtester&) = delete;
     Playtester& operator=(const Playtester&) = delete;
 
@@ -57,11 +61,11 @@ public:
 private:
     [[noreturn]] void playInChild(std::uint32_t seed, struct SharedRecord* record) const;
     template <typename Hands>
-    long playFrames(Hands& hands, const TownMap& town, GameInspector& game, std::uint32_t seed,
+    long playFrames(Hands& hands, const TownMap& town, testsupport::HeadlessRound& round,
                     struct SharedRecord* record) const;
 
     PlaytestOptions options;
-    std::string stage; // scratch directory of a level other than the default
+    std::unique_ptr<testsupport::LevelStage> stage; // a level other than the default
 };
 
 const char* outcomeName(Outcome outcome);

@@ -4,8 +4,9 @@
 
 #include <vector>
 
-// What the window showed at the end of one frame: the player (always in
-// view) and the agents and potions whose centres were inside the view.
+// What was in the camera's view at the end of one frame, copied from the
+// game's lists: the player (always in view) and the agents and potions whose
+// centres lay inside the view.
 struct Snapshot {
     long frame = -1;
     glm::vec2 playerCentre{0.0f};

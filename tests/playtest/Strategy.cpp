@@ -2,6 +2,7 @@
 
 #include "game/Game.h"
 #include "game/Level.h"
+#include "game/PlayerGuns.h"
 #include "playtest/PersonLimits.h"
 
 #include <algorithm>
@@ -12,8 +13,10 @@ namespace {
 constexpr int MAGNUM = 0;
 constexpr int SHOTGUN = 1;
 constexpr int MP5 = 2;
-// The guns' spread in degrees, in key order, as a player learns it.
-constexpr float GUN_SPREAD[4] = {5.0f, 20.0f, 11.0f, 5.1f};
+// A gun's spread in degrees, by its index in key order, as a player learns it.
+float spreadOf(int gun) {
+    return PLAYER_GUNS[gun].spreadDegrees;
+}
 // What the aim misses by besides the spread: the expert's 3 degrees and a little.
 constexpr float AIM_MARGIN = 4.0f;
 
@@ -246,7 +249,7 @@ glm::vec2 Strategy::vantagePoint(glm::vec2 me, glm::vec2 zombie,
                 continue;
             }
             if (spare != nullptr &&
-                !shotSparesHumans(place, zombie, GUN_SPREAD[MAGNUM] + AIM_MARGIN, *spare, town)) {
+                !shotSparesHumans(place, zombie, spreadOf(MAGNUM) + AIM_MARGIN, *spare, town)) {
                 continue;
             }
             best = tiles;
@@ -347,7 +350,7 @@ int Strategy::spareGun(glm::vec2 me, glm::vec2 zombie, const std::vector<glm::ve
     const int first = range < SHOTGUN_RANGE ? 0 : (range < MP5_RANGE ? 1 : 2);
     for (int i = first; i < 3; ++i) {
         const int gun = widestFirst[i];
-        if (shotSparesHumans(me, zombie, GUN_SPREAD[gun] + AIM_MARGIN, humans, town)) {
+        if (shotSparesHumans(me, zombie, spreadOf(gun) + AIM_MARGIN, humans, town)) {
             return gun;
         }
     }
@@ -400,9 +403,9 @@ void Strategy::chooseRescueShot(const Snapshot& seen, const std::vector<Peril>& 
     }
     if (bestGun >= 0) {
         const float range = glm::length(intent.aimAt - me);
-        intent.fire = range < LAST_RESORT ||
-                      shotSparesHumans(me, intent.aimAt, GUN_SPREAD[gunInHand] + AIM_MARGIN,
-                                       seen.humans, town);
+        intent.fire =
+            range < LAST_RESORT ||
+            shotSparesHumans(me, intent.aimAt, spreadOf(gunInHand) + AIM_MARGIN, seen.humans, town);
     }
 }
 

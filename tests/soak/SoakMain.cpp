@@ -15,12 +15,16 @@
 //
 //   gravenfold_soak [--frames N] [--seed S] [--warm-up W] [--rss-growth-mib M]
 //
+// S seeds the random input and pins the game's calendar (from which every
+// random engine of the game is seeded), moving on a second every 144 frames,
+// so a seed replays the same soak.
 // M below 0 leaves resident memory unchecked (for sanitizer builds, whose
 // allocator holds freed memory back).
 //
 // Run from the repository root (the game reads Levels/, Shaders/ and
 // Textures/ from the working directory), on a display.
-#include "support/GameInspector.h"
+#include "support/HeadlessRound.h"
+#include "support/InputEvents.h"
 
 #include "game/Level.h"
 
@@ -37,6 +41,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+using testsupport::HeadlessRound;
 
 namespace {
 
@@ -66,8 +72,8 @@ const SDL_Keycode KEYS[] = {SDLK_w, SDLK_a, SDLK_s, SDLK_d, SDLK_1,
 constexpr double KEY_TOGGLE_CHANCE = 0.15;
 constexpr double BUTTON_TOGGLE_CHANCE = 0.03;
 constexpr double AIM_TOGGLE_CHANCE = 0.005;
-constexpr float WINDOW_WIDTH = 1024.0f;
-constexpr float WINDOW_HEIGHT = 768.0f;
+constexpr float WINDOW_WIDTH = HeadlessRound::WINDOW_WIDTH;
+constexpr float WINDOW_HEIGHT = HeadlessRound::WINDOW_HEIGHT;
 // Zoom keys are let go outside this range, so the view stays a view.
 constexpr float MIN_ZOOM = 0.3f;
 constexpr float MAX_ZOOM = 3.0f;
@@ -125,8 +131,8 @@ void GLAPIENTRY onDebugMessage(GLenum /*source*/, GLenum type, GLuint /*id*/, GL
 
 class Soak {
 public:
-    Soak(const Options& options, GameInspector& game)
-        : options(options), game(game), random(options.seed) {}
+    Soak(const Options& options, HeadlessRound& round)
+        : options(options), round(round), game(round.game()), random(options.seed) {}
 
     void run() {
         if (glDebugMessageCallback != nullptr) {
@@ -137,7 +143,7 @@ public:
         for (frame = 0; frame < options.frames; ++frame) {
             pushRandomInput();
             keepTheRoundGoing();
-            game.runFrame();
+            round.playFrame();
             checkFrame();
             sampleMemory();
         }
@@ -146,29 +152,13 @@ public:
     }
 
 private:
-    void push(Uint32 type, SDL_Keycode key) {
-        SDL_Event event{};
-        event.type = type;
-        event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-        event.key.keysym.sym = key;
-        SDL_PushEvent(&event);
-    }
-
-    void pushButton(Uint32 type) {
-        SDL_Event event{};
-        event.type = type;
-        event.button.button = SDL_BUTTON_LEFT;
-        event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        SDL_PushEvent(&event);
-    }
-
     void pushRandomInput() {
         std::uniform_real_distribution<double> chance(0.0, 1.0);
         if (chance(random) < KEY_TOGGLE_CHANCE) {
             const std::size_t index =
                 std::uniform_int_distribution<std::size_t>(0, std::size(KEYS) - 1)(random);
             held[index] = !held[index];
-            push(held[index] ? SDL_KEYDOWN : SDL_KEYUP, KEYS[index]);
+            testsupport::pushKey(KEYS[index], held[index]);
         }
         const float zoom = game.camera().getZoom();
         releaseIf(zoom > MAX_ZOOM, SDLK_q);
@@ -185,14 +175,10 @@ private:
                    : mouse + glm::vec2(step(random), step(random));
         mouse.x = std::clamp(target.x, 0.0f, WINDOW_WIDTH - 1.0f);
         mouse.y = std::clamp(target.y, 0.0f, WINDOW_HEIGHT - 1.0f);
-        SDL_Event motion{};
-        motion.type = SDL_MOUSEMOTION;
-        motion.motion.x = static_cast<Sint32>(mouse.x);
-        motion.motion.y = static_cast<Sint32>(mouse.y);
-        SDL_PushEvent(&motion);
+        testsupport::pushPointer(static_cast<int>(mouse.x), static_cast<int>(mouse.y));
         if (chance(random) < BUTTON_TOGGLE_CHANCE) {
             firing = !firing;
-            pushButton(firing ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP);
+            testsupport::pushLeftButton(firing);
         }
     }
 
@@ -200,7 +186,7 @@ private:
         for (std::size_t i = 0; i < std::size(KEYS); ++i) {
             if (condition && KEYS[i] == key && held[i]) {
                 held[i] = false;
-                push(SDL_KEYUP, key);
+                testsupport::pushKey(key, false);
             }
         }
     }
@@ -308,9 +294,9 @@ private:
     }
 
     void quitWithEscape() {
-        push(SDL_KEYDOWN, SDLK_ESCAPE);
+        testsupport::pushKey(SDLK_ESCAPE, true);
         keepTheRoundGoing();
-        game.runFrame();
+        round.playFrame();
         if (!game.quitting()) {
             fail(frame, "Escape did not end the game");
         }
@@ -332,6 +318,7 @@ private:
     }
 
     const Options options;
+    HeadlessRound& round;
     GameInspector& game;
     std::mt19937 random;
     long frame = 0;
@@ -352,9 +339,10 @@ int main(int argc, char** argv) {
     const Options options = parseOptions(argc, argv);
     std::printf("soak: seed %u\n", options.seed);
     std::fflush(stdout);
-    Game game;
-    GameInspector inspector(game);
-    inspector.startUp();
-    Soak(options, inspector).run();
+    testsupport::RoundSetup setup;
+    setup.seed = options.seed;
+    setup.drawn = true;
+    HeadlessRound round(setup);
+    Soak(options, round).run();
     return 0;
 }
