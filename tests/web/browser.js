@@ -315,8 +315,13 @@ async function waitForEnd(page, timeoutMs = 60000) {
   return Number(/exit status (-?\d+)/.exec(await statusText(page))[1]);
 }
 
-// The canvas as the page shows it: {width, height, rgb}.
+// The canvas as the page shows it: {width, height, rgb}. WebKitGTK's
+// WebDriver leaves the WebGL picture out of its screenshots (they show the
+// canvas black): there, the game's own picture of its next frame.
 async function canvasPicture(page) {
+  if (page.engine === 'webkit') {
+    return framePicture(page);
+  }
   const canvas = await page.$('#canvas');
   return decodePng(await canvas.screenshot({ type: 'png' }));
 }
