@@ -197,8 +197,9 @@ async function launch(extraArgs = [], { engine = ENGINE, webgl2 = true, touch = 
   return browser;
 }
 
-// What an engine cannot script here, by feature: the reason, or '' where it
-// can. A scenario that needs the feature is skipped there with the reason.
+// What an engine cannot script here, by feature: the reason, or false where
+// it can (node:test skips a test whose `skip` is any string). A scenario
+// that needs the feature is skipped there with the reason.
 const LACKS = {
   webkit: {
     touch: 'WebKitGTK\'s WebDriver sends a touch as mouse events and emulates no touch screen',
@@ -207,7 +208,7 @@ const LACKS = {
 };
 
 function lacks(feature, engine = ENGINE) {
-  return (LACKS[engine] && LACKS[engine][feature]) || '';
+  return (LACKS[engine] && LACKS[engine][feature]) || false;
 }
 
 // Puppeteer 24.9's touch through WebDriver BiDi gives a touch an altitude
