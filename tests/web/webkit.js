@@ -298,7 +298,9 @@ class WebKitPage {
 
   async close() {
     await this.#command('DELETE', '/window');
+    // WebDriver answers nothing, not even a new window, without a current one.
     this.browser.current = null;
+    await this.browser.focus(this.browser.home);
   }
 }
 
@@ -309,13 +311,14 @@ function keyCode(key) {
 // A MiniBrowser with a window of its own for every page; the first window
 // stays blank so that closing the last page does not end the session.
 class WebKitBrowser {
-  constructor(session, driver, xvfb, profile) {
+  constructor(session, home, driver, xvfb, profile) {
     this.session = session;
+    this.home = home;
     this.engine = 'webkit';
     this.driver = driver;
     this.xvfb = xvfb;
     this.profile = profile;
-    this.current = null;
+    this.current = home;
   }
 
   async focus(handle, always = false) {
@@ -327,7 +330,6 @@ class WebKitBrowser {
 
   async newPage() {
     const created = await this.session.command('POST', '/window/new', { type: 'window' });
-    this.current = null;
     return new WebKitPage(this, created.handle);
   }
 
@@ -335,10 +337,11 @@ class WebKitBrowser {
     await this.session.command('DELETE', '').catch(() => {});
     await new Promise((resolve) => {
       this.driver.once('exit', resolve);
-      this.driver.kill();
+      process.kill(-this.driver.pid, 'SIGTERM');
     });
     await this.xvfb.close();
-    fs.rmSync(this.profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+    // The browser's last processes may still be writing their caches.
+    fs.rmSync(this.profile, { recursive: true, force: true, maxRetries: 50, retryDelay: 100 });
   }
 }
 
@@ -348,7 +351,9 @@ class WebKitBrowser {
 async function startDriver(env) {
   for (let attempt = 1; ; ++attempt) {
     const port = await freePort();
-    const driver = childProcess.spawn(WEBDRIVER, ['--port=' + port], { env, stdio: 'ignore' });
+    // A process group of its own, which the MiniBrowser it starts and that
+    // browser's own processes join, so that closing ends them all.
+    const driver = childProcess.spawn(WEBDRIVER, ['--port=' + port], { env, stdio: 'ignore', detached: true });
     let ended = null;
     driver.on('exit', (code) => { ended = code; });
     const session = new Session('http://127.0.0.1:' + port);
@@ -400,7 +405,7 @@ async function launchWebKit({ webgl = true, extraArgs = [] } = {}) {
   // Long evaluations (a round played to its end) are bounded by the
   // scenarios' own waits.
   await session.command('POST', '/timeouts', { script: 600000 });
-  return new WebKitBrowser(session, driver, xvfb, profile);
+  return new WebKitBrowser(session, await session.command('GET', '/window'), driver, xvfb, profile);
 }
 
 module.exports = { launchWebKit, injectedScripts, injectedScript, startXvfb };
