@@ -579,6 +579,25 @@ async function holdKey(page, key) {
   }, { timeout: 60000, polling: 20 });
 }
 
+// Moves the mouse to page point (x, y) and waits for the page to hear it:
+// Firefox hands the page its mouse moves at its next refresh, after the
+// move's command has returned.
+async function moveMouse(page, x, y) {
+  const heard = await page.evaluate(function () {
+    if (window.gravenfoldMouseMoves === undefined) {
+      window.gravenfoldMouseMoves = 0;
+      window.addEventListener('mousemove', function (event) {
+        if (event.isTrusted) {
+          ++window.gravenfoldMouseMoves;
+        }
+      }, true);
+    }
+    return window.gravenfoldMouseMoves;
+  });
+  await page.mouse.move(x, y);
+  await page.waitForFunction((n) => window.gravenfoldMouseMoves > n, { timeout: 60000, polling: 20 }, heard);
+}
+
 // Presses `key` and lets it go once the game has seen it (holdKey).
 async function pressKey(page, key) {
   await holdKey(page, key);
@@ -586,7 +605,7 @@ async function pressKey(page, key) {
 }
 
 module.exports = {
-  ARTIFACTS, playSite, ENGINE, ENGINES, ENGINE_NAMES, lacks, hide, pageErrors, pressKey, holdKey, test,
+  ARTIFACTS, playSite, ENGINE, ENGINES, ENGINE_NAMES, lacks, hide, pageErrors, pressKey, holdKey, moveMouse, test,
   ROOT, CANVAS_WIDTH, CANVAS_HEIGHT, DESKTOP_VIEWPORT, PHONE_VIEWPORT, serve, launch, session, open,
   frames, waitForFrames, consoleText, statusText, waitForEnd, canvasPicture, canvasOrigin, canvasBox,
   pagePoint, framePicture, decodePng, pixel, count, blobs, sleep, waitUntil,

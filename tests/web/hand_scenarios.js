@@ -384,7 +384,7 @@ async function assertAimsUnderPointer(page, where) {
   for (const [fx, fy] of [[0, 0], [0.13, 0.77], [0.5, 0.5], [0.618, 0.21], [0.999, 0.999]]) {
     const x = box.left + Math.floor(fx * box.width);
     const y = box.top + Math.floor(fy * box.height);
-    await page.mouse.move(x, y);
+    await web.moveMouse(page, x, y);
     const [x0, x1] = covered(x - box.left, box.width, web.CANVAS_WIDTH);
     const [y0, y1] = covered(y - box.top, box.height, web.CANVAS_HEIGHT);
     const pointer = await page.evaluate(() => window.gravenfoldPointer);
