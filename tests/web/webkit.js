@@ -152,7 +152,7 @@ class WebKitPage {
       press: (key) => page.#keys([{ type: 'keyDown', value: keyCode(key) }, { type: 'keyUp', value: keyCode(key) }]),
     };
     this.mouse = {
-      move: (x, y) => page.#pointer([{ type: 'pointerMove', x: Math.round(x), y: Math.round(y), origin: 'viewport' }]),
+      move: (x, y) => page.#pointer([{ type: 'pointerMove', x: Math.round(x), y: Math.round(y), origin: 'viewport', duration: 0 }]),
       down: () => page.#pointer([{ type: 'pointerDown', button: 0 }]),
       up: () => page.#pointer([{ type: 'pointerUp', button: 0 }]),
     };
