@@ -394,16 +394,15 @@ async function assertAimsUnderPointer(page, where) {
   }
 }
 
-test('the mouse aims at the pixel drawn under it at every scale', async function (t) {
+test('the mouse aims at the pixel drawn under it at every scale', { skip: web.lacks('pointer aim') },
+     async function (t) {
   const page = await play(t, 'lane');
   const windows = [
     [1100, 1300, 1], [800, 600, 1], [643, 900, 1], [1280, 720, 1.5], [390, 844, 3], [1920, 1080, 1],
   ];
   for (const [width, height, deviceScaleFactor] of windows) {
-    const lacking = (deviceScaleFactor !== 1 && web.lacks('pixel ratio')) ||
-                    (width !== windows[0][0] && web.lacks('resized pointer'));
-    if (lacking) {
-      t.diagnostic(`${width} x ${height} at ${deviceScaleFactor} skipped: ${lacking}`);
+    if (deviceScaleFactor !== 1 && web.lacks('pixel ratio')) {
+      t.diagnostic(`${width} x ${height} at ${deviceScaleFactor} skipped: ${web.lacks('pixel ratio')}`);
       continue;
     }
     await page.setViewport({ width, height, deviceScaleFactor });
@@ -416,7 +415,7 @@ test('the mouse aims at the pixel drawn under it at every scale', async function
 });
 
 test('the full screen button fills the screen with the picture, and the pointer still aims',
-     { skip: web.lacks('resized pointer') }, async function (t) {
+     { skip: web.lacks('pointer aim') }, async function (t) {
   const page = await play(t, 'lane');
   await page.click('#full-screen');
   await page.waitForFunction(() => document.fullscreenElement && document.fullscreenElement.id === 'stage' &&
