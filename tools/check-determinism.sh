@@ -3,17 +3,20 @@
 # checks: the determinism check's rounds (tests/determinism/) on the default
 # town, 3,000 frames each of scripted input, for seeds 1 to 24 (or
 # --seeds FIRST-LAST), played by the Linux build, the WebAssembly build in
-# headless chromium and the Windows build under Wine; every world digest must
-# be the same on all three.
+# the three browser engines (chromium, firefox and webkit, or those
+# --engines lists, comma-separated) and the Windows build under Wine; every
+# world digest must be the same on all of them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/packages.sh
 
 seeds=1-24
+engines=chromium,firefox,webkit
 while [ $# -gt 0 ]; do
     case $1 in
     --seeds) seeds=$2; shift 2 ;;
-    *) echo "usage: $0 [--seeds FIRST-LAST]" >&2; exit 2 ;;
+    --engines) engines=$2; shift 2 ;;
+    *) echo "usage: $0 [--seeds FIRST-LAST] [--engines chromium,firefox,webkit]" >&2; exit 2 ;;
     esac
 done
 
@@ -35,4 +38,5 @@ mkdir -p "$site"
 cp build-web/code/gravenfold_rounds.{js,wasm,data} "$site/"
 cp tests/web/rounds.html "$site/index.html"
 tools/install-web-driver.sh
-NODE_PATH=$PWD/build-web/node/node_modules python3 tests/determinism/compare.py --seeds "$seeds"
+NODE_PATH=$PWD/build-web/node/node_modules python3 tests/determinism/compare.py --seeds "$seeds" \
+    --engines "$engines"

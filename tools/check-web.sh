@@ -2,12 +2,14 @@
 # The browser build's checks, run by ./check: builds the page
 # (tools/build-web.sh) and a site per fixture level beside it, takes the
 # desktop build's picture of the still fixture on a virtual X server, and
-# plays the sites in Debian's headless chromium (tests/web/scenarios.js; the
-# gamepad, touch and screen-size scenarios in tests/web/hand_scenarios.js).
-# The page's arithmetic is tested first, in node (tests/web/page_math.test.js).
-# A failing scenario leaves a screenshot of the page in
-# build-web/test-artifacts/. Last, the rules' replay tests built for
-# WebAssembly must give the desktop's digests (tests/web/replays.js).
+# plays the sites in three browser engines, Debian's headless chromium,
+# Firefox ESR and WebKitGTK's MiniBrowser (tools/run-web-scenarios.sh:
+# tests/web/scenarios.js; the gamepad, touch and screen-size scenarios in
+# tests/web/hand_scenarios.js). The page's arithmetic is tested first, in
+# node (tests/web/page_math.test.js). A failing scenario leaves a screenshot
+# of the page in build-web/test-artifacts/. Last in each engine, the rules'
+# replay tests built for WebAssembly must give the desktop's digests
+# (tests/web/replays.js).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/packages.sh
@@ -51,7 +53,4 @@ desktop_picture=$out/desktop-still.png
 python3 tests/web/desktop_first_frame.py tests/web/levels/still.txt "$desktop_picture"
 
 node --test tests/web/page_math.test.js
-export SITES=$PWD/$sites
-DESKTOP_FIRST_FRAME=$PWD/$desktop_picture node tests/web/scenarios.js
-node tests/web/hand_scenarios.js
-node tests/web/replays.js
+tools/run-web-scenarios.sh

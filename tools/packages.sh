@@ -28,9 +28,12 @@ WINDOWS_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix libz-mingw-w64-dev libgl
 
 # The browser build and its tests: Debian's emscripten, the tools that unpack
 # Debian source packages for its libraries, node for the browser driver, and
-# chromium to run the page. npm comes with some builds of node and is a
-# package of its own in Debian's: see ensure_npm.
-WEB_PACKAGES=(emscripten devscripts dpkg-dev cmake make lz4 nodejs chromium python3)
+# a browser of each engine to run the page: chromium, Firefox ESR, and
+# WebKitGTK's MiniBrowser with its WebDriver (webkit2gtk-driver), the last
+# two on a virtual X server (xvfb). npm comes with some builds of node and
+# is a package of its own in Debian's: see ensure_npm.
+WEB_PACKAGES=(emscripten devscripts dpkg-dev cmake make lz4 nodejs chromium firefox-esr
+              webkit2gtk-driver xvfb python3)
 
 # Installs every package of "$@" that is not installed yet: through apt-get as
 # root, through sudo otherwise. Where neither works it prints the command to

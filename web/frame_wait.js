@@ -30,15 +30,18 @@ mergeInto(LibraryManager.library, {
         gravenfoldPage.hiddenSince = null;
       }
     },
-    // Calls `resume` once the page is visible.
+    // Calls `resume` once the page is visible. Module.gravenfoldWaitingToBeShown
+    // says, for tests, that the game waits for that.
     whenShown: function (resume) {
       if (!document.hidden) {
         resume();
         return;
       }
+      Module['gravenfoldWaitingToBeShown'] = true;
       document.addEventListener('visibilitychange', function shown() {
         if (!document.hidden) {
           document.removeEventListener('visibilitychange', shown);
+          Module['gravenfoldWaitingToBeShown'] = false;
           resume();
         }
       });

@@ -1,10 +1,11 @@
 """The same rounds everywhere: plays the determinism check's rounds
 (RoundsMain.cpp: the default town, 3,000 frames of scripted moves, shots, gun
-changes and potions) on Linux, in WebAssembly (headless chromium) and on
+changes and potions) on Linux, in WebAssembly in the three browser engines
+(chromium's V8, Firefox's SpiderMonkey, WebKitGTK's JavaScriptCore) and on
 Windows (Wine), and compares the world digests, seed by seed.
 
 Run after the three builds (tools/check-determinism.sh makes them):
-    python3 tests/determinism/compare.py [--seeds FIRST-LAST]
+    python3 tests/determinism/compare.py [--seeds FIRST-LAST] [--engines chromium,firefox,webkit]
 """
 
 import argparse
@@ -54,24 +55,36 @@ def windows_rounds(seeds):
             for seed in seeds]
 
 
-def web_rounds(seeds):
+# The browser engines, and the WebAssembly engine each runs the rounds in.
+WEB_ENGINES = {"chromium": "V8", "firefox": "SpiderMonkey", "webkit": "JavaScriptCore"}
+
+
+def web_rounds(seeds, engine):
     output = subprocess.run(["node", os.path.join(ROOT, "tests", "web", "rounds.js"), WEB_SITE] +
                             [str(seed) for seed in seeds],
+                            env=dict(os.environ, BROWSER_ENGINE=engine),
                             capture_output=True, text=True, timeout=1800)
     if output.returncode != 0:
-        raise RuntimeError("the browser's rounds failed:\n" + output.stdout + output.stderr)
+        raise RuntimeError("the rounds in %s failed:\n%s%s" % (engine, output.stdout, output.stderr))
     return [result_line(seed, output.stdout) for seed in seeds]
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--seeds", default="1-24", help="FIRST-LAST (default 1-24)")
+    parser.add_argument("--engines", default=",".join(WEB_ENGINES),
+                        help="the browser engines, comma-separated (default: all three)")
     args = parser.parse_args()
     first, _, last = args.seeds.partition("-")
     seeds = list(range(int(first), int(last or first) + 1))
+    engines = [engine for engine in args.engines.split(",") if engine]
+    for engine in engines:
+        if engine not in WEB_ENGINES:
+            parser.error("unknown engine %s (%s)" % (engine, ", ".join(WEB_ENGINES)))
 
-    platforms = [("Linux", linux_rounds(seeds)), ("WebAssembly", web_rounds(seeds)),
-                 ("Windows", windows_rounds(seeds))]
+    platforms = [("Linux", linux_rounds(seeds))]
+    platforms += [(WEB_ENGINES[engine], web_rounds(seeds, engine)) for engine in engines]
+    platforms.append(("Windows", windows_rounds(seeds)))
     differing = 0
     for i, seed in enumerate(seeds):
         lines = [rounds[i] for _, rounds in platforms]
@@ -82,9 +95,9 @@ def main():
         else:
             print("seed %d DIFFERS:" % seed)
             for (name, _), line in zip(platforms, lines):
-                print("  %-12s %s" % (name, line))
-    print("%d of %d rounds the same on Linux, in WebAssembly and on Windows" %
-          (len(seeds) - differing, len(seeds)))
+                print("  %-14s %s" % (name, line))
+    print("%d of %d rounds the same on Linux, in WebAssembly (%s) and on Windows" %
+          (len(seeds) - differing, len(seeds), ", ".join(WEB_ENGINES[e] for e in engines)))
     return 1 if differing else 0
 
 

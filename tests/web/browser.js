@@ -1,7 +1,14 @@
 // What the browser scenarios and the pace measurement share: a static server
-// on 127.0.0.1 for the built sites, Debian's chromium driven through the
-// DevTools protocol (puppeteer-core, which downloads no browser), and a PNG
-// reader for screenshots.
+// on 127.0.0.1 for the built sites, a browser of one of three engines with
+// the same few page operations, and a PNG reader for screenshots.
+//
+// The engine is BROWSER_ENGINE's (chromium unless it says firefox or webkit),
+// or launch()'s `engine`: Debian's chromium through the DevTools protocol and
+// Debian's Firefox ESR through WebDriver BiDi, both with puppeteer-core
+// (which downloads no browser), and Debian's WebKitGTK MiniBrowser through
+// WebKitWebDriver (webkit.js, which answers the same calls). A scenario uses
+// a page as puppeteer's, through the calls webkit.js also answers, and asks
+// lacks() before what an engine cannot script here.
 'use strict';
 
 const assert = require('node:assert/strict');
@@ -11,9 +18,18 @@ const os = require('node:os');
 const path = require('node:path');
 const zlib = require('node:zlib');
 const puppeteer = require('puppeteer-core');
+const webkit = require('./webkit');
 
 const ROOT = path.resolve(__dirname, '..', '..');
 const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
+const FIREFOX = process.env.FIREFOX || '/usr/bin/firefox-esr';
+const ENGINES = ['chromium', 'firefox', 'webkit'];
+const ENGINE = process.env.BROWSER_ENGINE || 'chromium';
+if (!ENGINES.includes(ENGINE)) {
+  throw new Error('BROWSER_ENGINE is "' + ENGINE + '", not one of ' + ENGINES.join(', '));
+}
+// The browser's own name for the engine, for failure messages.
+const ENGINE_NAMES = { chromium: 'Chromium', firefox: 'Firefox ESR', webkit: 'WebKitGTK MiniBrowser' };
 const CANVAS_WIDTH = 1024;
 const CANVAS_HEIGHT = 768;
 
@@ -25,10 +41,21 @@ const CONTENT_TYPES = {
 };
 
 // Serves the folder `root` on 127.0.0.1 at a free port; resolves to the
-// server, whose `origin` is its address.
+// server, whose `origin` is its address. An HTML page asked for with
+// webkit.js's query gets the scripts it names put first in it. What the
+// server saw is there for a scenario to wait for: the paths asked for
+// (`requested`) and those whose answer has ended, sent whole or given up by
+// the browser (`ended`); and a path may be answered only once another has
+// been asked for (`answerAfter`: path -> the other path).
 function serve(root) {
-  const server = http.createServer(function (request, response) {
-    const url = new URL(request.url, 'http://127.0.0.1');
+  const waiting = [];
+  function answer(response, url) {
+    const script = webkit.injectedScript(url.pathname);
+    if (script !== null) {
+      response.writeHead(200, { 'Content-Type': CONTENT_TYPES['.js'], 'Cache-Control': 'no-store' });
+      response.end(script);
+      return;
+    }
     let file = path.join(root, decodeURIComponent(url.pathname));
     if (!file.startsWith(root)) {
       response.writeHead(403).end();
@@ -42,6 +69,10 @@ function serve(root) {
         response.writeHead(404).end();
         return;
       }
+      const scripts = path.extname(file) === '.html' ? webkit.injectedScripts(url) : '';
+      if (scripts) {
+        bytes = Buffer.from(bytes.toString('utf8').replace(/<head>/i, (head) => head + scripts));
+      }
       response.writeHead(200, {
         'Content-Type': CONTENT_TYPES[path.extname(file)] || 'application/octet-stream',
         'Content-Length': bytes.length,
@@ -49,7 +80,25 @@ function serve(root) {
       });
       response.end(bytes);
     });
+  }
+  const server = http.createServer(function (request, response) {
+    const url = new URL(request.url, 'http://127.0.0.1');
+    server.requested.add(url.pathname);
+    response.on('close', () => server.ended.add(url.pathname));
+    waiting.push({ pathname: url.pathname, go: () => answer(response, url) });
+    // Every answer that may go now goes, in the order asked.
+    for (let i = 0; i < waiting.length;) {
+      const after = server.answerAfter.get(waiting[i].pathname);
+      if (after && !server.requested.has(after)) {
+        ++i;
+      } else {
+        waiting.splice(i, 1)[0].go();
+      }
+    }
   });
+  server.requested = new Set();
+  server.ended = new Set();
+  server.answerAfter = new Map();
   return new Promise(function (resolve) {
     server.listen(0, '127.0.0.1', function () {
       server.origin = 'http://127.0.0.1:' + server.address().port;
@@ -58,29 +107,137 @@ function serve(root) {
   });
 }
 
-// Headless chromium rendering WebGL 2 in software (SwiftShader), with a
-// profile of its own and nothing that reaches out to the network.
-async function launch(extraArgs = []) {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'gravenfold-chromium-'));
-  const browser = await puppeteer.launch({
-    executablePath: CHROMIUM,
-    headless: true,
-    userDataDir: profile,
-    args: [
-      '--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync',
-      '--no-first-run', '--disable-quic', '--disable-background-timer-throttling',
-      '--disable-renderer-backgrounding', '--disable-backgrounding-occluded-windows',
-      ...extraArgs,
-    ],
-  });
+// Firefox with nothing that reaches out to the network: besides what
+// puppeteer sets in its profile, every address but the loopback's goes to a
+// proxy that is not there.
+const FIREFOX_PREFS = {
+  'network.proxy.type': 1,
+  'network.proxy.http': '127.0.0.1',
+  'network.proxy.http_port': 9,
+  'network.proxy.ssl': '127.0.0.1',
+  'network.proxy.ssl_port': 9,
+  'network.proxy.share_proxy_settings': true,
+  'network.captive-portal-service.enabled': false,
+  'network.connectivity-service.enabled': false,
+  'network.dns.disablePrefetch': true,
+  'network.predictor.enabled': false,
+  'browser.region.update.enabled': false,
+  'toolkit.telemetry.enabled': false,
+};
+// A phone's touch screen, which Firefox emulates for a whole browser only:
+// touch events, the touch points, and a coarse pointer that cannot hover.
+const FIREFOX_TOUCH_PREFS = {
+  'dom.w3c_touch_events.enabled': 1,
+  'dom.maxtouchpoints.testing.value': 5,
+  'ui.primaryPointerCapabilities': 1,
+  'ui.allPointerCapabilities': 1,
+};
+
+// A browser of `engine` with a profile of its own and nothing that reaches
+// out to the network: headless chromium rendering WebGL 2 in software
+// (SwiftShader), with `extraArgs` on its command line; headless Firefox, or
+// MiniBrowser (which has no headless mode), on a virtual X server of its own
+// (Firefox finds no WebGL without one) rendering with Mesa's llvmpipe.
+// `webgl2` false takes WebGL 2 away (WebKitGTK can only take WebGL away
+// whole); `touch` makes Firefox a touch screen's (chromium emulates one per
+// page, WebKitGTK not at all). The browser's `engine` names its engine.
+async function launch(extraArgs = [], { engine = ENGINE, webgl2 = true, touch = false } = {}) {
+  if (engine === 'webkit') {
+    const browser = await webkit.launchWebKit({ webgl: webgl2, extraArgs });
+    return browser;
+  }
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'gravenfold-' + engine + '-'));
+  let browser;
+  let xvfb = null;
+  if (engine === 'firefox') {
+    xvfb = await webkit.startXvfb();
+    const env = { ...process.env, DISPLAY: xvfb.display };
+    delete env.XAUTHORITY;
+    browser = await puppeteer.launch({
+      browser: 'firefox',
+      executablePath: FIREFOX,
+      headless: true,
+      userDataDir: profile,
+      env,
+      args: extraArgs,
+      extraPrefsFirefox: {
+        ...FIREFOX_PREFS,
+        ...(webgl2 ? {} : { 'webgl.enable-webgl2': false }),
+        ...(touch ? FIREFOX_TOUCH_PREFS : {}),
+      },
+    }).catch(async function (error) {
+      await xvfb.close();
+      throw error;
+    });
+  } else {
+    browser = await puppeteer.launch({
+      executablePath: CHROMIUM,
+      headless: true,
+      userDataDir: profile,
+      args: [
+        '--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+        '--disable-background-networking', '--disable-component-update', '--disable-sync',
+        '--no-first-run', '--disable-quic', '--disable-background-timer-throttling',
+        '--disable-renderer-backgrounding', '--disable-backgrounding-occluded-windows',
+        ...(webgl2 ? [] : ['--disable-webgl2']),
+        ...extraArgs,
+      ],
+    });
+  }
+  browser.engine = engine;
   // The profile goes once the browser has ended, not merely disconnected.
   const close = browser.close.bind(browser);
   browser.close = async function () {
     await close();
+    if (xvfb) {
+      await xvfb.close();
+    }
     fs.rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
   };
   return browser;
+}
+
+// What an engine cannot script here, by feature: the reason, or false where
+// it can (node:test skips a test whose `skip` is any string). A scenario
+// that needs the feature is skipped there with the reason.
+const LACKS = {
+  webkit: {
+    touch: 'WebKitGTK\'s WebDriver sends a touch as mouse events and emulates no touch screen',
+    'pixel ratio': 'WebKitGTK\'s WebDriver cannot set a device pixel ratio',
+    // Seen three times on a busy machine (load above 30), not explained yet:
+    // in the scenarios that read the pointer across the picture, one mouse
+    // move went unanswered for five minutes, while the same moves made
+    // alone answer within a second.
+    'pointer aim': 'WebKitGTK\'s WebDriver left a mouse move of this scenario unanswered for five ' +
+                   'minutes here (not explained yet)',
+  },
+};
+
+function lacks(feature, engine = ENGINE) {
+  return (LACKS[engine] && LACKS[engine][feature]) || false;
+}
+
+// Puppeteer 24.9's touch through WebDriver BiDi gives a touch an altitude
+// without an azimuth, which Firefox refuses; this one sends the touch's
+// actions itself (as puppeteer does) without either angle.
+function firefoxTouchscreen(page) {
+  let fingers = 0;
+  const perform = (id, actions) => page.browser().connection.send('input.performActions', {
+    context: page.mainFrame()._id,
+    actions: [{ type: 'pointer', id, parameters: { pointerType: 'touch' }, actions }],
+  });
+  const contact = { width: 1, height: 1, pressure: 0.5 };
+  return {
+    async touchStart(x, y) {
+      const id = 'gravenfold-finger-' + ++fingers;
+      await perform(id, [{ type: 'pointerMove', x: Math.round(x), y: Math.round(y) },
+                         { type: 'pointerDown', button: 0, ...contact }]);
+      return {
+        move: (toX, toY) => perform(id, [{ type: 'pointerMove', x: Math.round(toX), y: Math.round(toY), ...contact }]),
+        end: () => perform(id, [{ type: 'pointerUp', button: 0 }]),
+      };
+    },
+  };
 }
 
 // The window the scenarios play in unless they say otherwise: room for the
@@ -91,22 +248,53 @@ const PHONE_VIEWPORT = { width: 390, height: 844, deviceScaleFactor: 3, isMobile
 
 // A page on `url` whose dialogs are recorded (there must be none) and whose
 // errors are kept for the failure message. `before`, if given, is a script
-// run in the page before its own, with `beforeArgs`.
+// run in the page before its own, with `beforeArgs`. The page's `engine`
+// names its browser's engine.
 async function open(browser, url, { viewport = DESKTOP_VIEWPORT, before = null, beforeArgs = [] } = {}) {
   const page = await browser.newPage();
+  page.engine = browser.engine || 'chromium';
   await page.setViewport(viewport);
   if (before) {
     await page.evaluateOnNewDocument(before, ...beforeArgs);
   }
-  page.dialogs = [];
-  page.errors = [];
-  page.on('dialog', function (dialog) {
-    page.dialogs.push(dialog.message());
-    dialog.dismiss();
-  });
-  page.on('pageerror', function (error) { page.errors.push(String(error)); });
+  if (page.engine !== 'webkit') {
+    page.dialogs = [];
+    page.errors = [];
+    page.on('dialog', function (dialog) {
+      page.dialogs.push(dialog.message());
+      dialog.dismiss();
+    });
+    page.on('pageerror', function (error) { page.errors.push(String(error)); });
+  }
+  if (page.engine === 'firefox') {
+    Object.defineProperty(page, 'touchscreen', { value: firefoxTouchscreen(page) });
+  }
   await page.goto(url);
   return page;
+}
+
+// The page's errors so far (webkit.js's pages record them in the page).
+async function pageErrors(page) {
+  if (page.collect) {
+    await page.collect();
+  }
+  return page.errors;
+}
+
+// Hides `page` as a person would: another tab brought to the front, or in
+// WebKitGTK's MiniBrowser, whose WebDriver cannot bring a tab to the front,
+// its window minimised. Resolves to a function that shows it again.
+async function hide(page) {
+  if (page.engine === 'webkit') {
+    await page.minimize();
+    return () => page.restore();
+  }
+  const other = await page.browser().newPage();
+  await other.bringToFront();
+  return async function () {
+    await page.bringToFront();
+    await other.close();
+  };
 }
 
 function frames(page) {
@@ -134,8 +322,13 @@ async function waitForEnd(page, timeoutMs = 60000) {
   return Number(/exit status (-?\d+)/.exec(await statusText(page))[1]);
 }
 
-// The canvas as the page shows it: {width, height, rgb}.
+// The canvas as the page shows it: {width, height, rgb}. WebKitGTK's
+// WebDriver leaves the WebGL picture out of its screenshots (they show the
+// canvas black): there, the game's own picture of its next frame.
 async function canvasPicture(page) {
+  if (page.engine === 'webkit') {
+    return framePicture(page);
+  }
   const canvas = await page.$('#canvas');
   return decodePng(await canvas.screenshot({ type: 'png' }));
 }
@@ -168,9 +361,26 @@ function pagePoint(box, x, y) {
 // page shows it at, read by the page as the frame ends
 // (window.gravenfoldCapture): it waits one frame, not for the browser's
 // next paint as a screenshot does, and holds nothing the page draws over it.
-async function framePicture(page) {
-  const url = await page.evaluate(() => window.gravenfoldCapture());
-  return decodePng(Buffer.from(url.slice(url.indexOf(',') + 1), 'base64'));
+// With `fromFrame`, the page itself waits for that many frames to have run
+// before it asks, so that the picture is of a frame soon after, however long
+// the message to the page takes; the picture's `console` is the console's
+// text as it stood when the page asked.
+async function framePicture(page, fromFrame = 0) {
+  const taken = await page.evaluate(function (n) {
+    return new Promise(function (resolve) {
+      (function ask() {
+        if ((window.gravenfoldFrames || 0) < n) {
+          setTimeout(ask, 5);
+          return;
+        }
+        const text = document.getElementById('output').textContent;
+        window.gravenfoldCapture().then((url) => resolve({ url, text }));
+      })();
+    });
+  }, fromFrame);
+  const picture = decodePng(Buffer.from(taken.url.slice(taken.url.indexOf(',') + 1), 'base64'));
+  picture.console = taken.text;
+  return picture;
 }
 
 // Reads an 8-bit, non-interlaced PNG of colour type 2 (RGB) or 6 (RGBA), as
@@ -281,21 +491,53 @@ function sleep(ms) {
   return new Promise(function (resolve) { setTimeout(resolve, ms); });
 }
 
-// For a test file: a server for the folder `root` and one browser, shared by
-// its tests, started before the first and closed after the last. The object
-// returned holds them (`server`, `browser`) once they are up.
+// Waits here, not in the page, for `condition()` to hold, looking every
+// 20 ms; fails after `timeoutMs` saying it waited for `what`.
+async function waitUntil(condition, what, timeoutMs = 60000) {
+  const deadline = Date.now() + timeoutMs;
+  while (!(await condition())) {
+    if (Date.now() > deadline) {
+      throw new Error(`waited ${timeoutMs} ms for ${what}`);
+    }
+    await sleep(20);
+  }
+}
+
+// For a test file: a server for the folder `root` and one browser of the
+// engine, shared by its tests, started before the first and closed after
+// the last. The object returned holds them (`server`, `browser`) once they
+// are up; browserFor(viewport) is the browser for a page of that viewport:
+// the shared one, but for a touch screen in Firefox, which emulates one for
+// a whole browser only, a second one, started when first needed.
 function session(root) {
   const { after, before } = require('node:test');
   const shared = {};
+  let touchBrowser = null;
+  shared.browserFor = async function (viewport = DESKTOP_VIEWPORT) {
+    if (shared.browser.engine !== 'firefox' || !viewport.hasTouch) {
+      return shared.browser;
+    }
+    touchBrowser = touchBrowser || launch([], { touch: true });
+    return touchBrowser;
+  };
   before(async function () {
     shared.server = await serve(root);
     shared.browser = await launch();
   });
   after(async function () {
+    if (touchBrowser) {
+      await (await touchBrowser).close();
+    }
     await shared.browser.close();
     shared.server.close();
   });
   return shared;
+}
+
+// node:test's test, its name followed by the engine's, so that every line
+// of the report, a failure's above all, says which browser it was.
+function test(name, ...rest) {
+  return require('node:test').test(name + ' (' + ENGINE_NAMES[ENGINE] + ')', ...rest);
 }
 
 // Where a failed scenario leaves its page's screenshot.
@@ -303,26 +545,74 @@ const ARTIFACTS = process.env.ARTIFACTS || path.join(ROOT, 'build-web', 'test-ar
 
 // Opens `site` of a session's server for scenario `t` and waits for the game
 // to run `frames` frames (rounds that end at once run none); when the
-// scenario fails, keeps a screenshot of the page; at its end, the page must
-// have shown no error.
+// scenario fails, keeps a screenshot of the page, named after the scenario
+// and the engine; at its end, the page must have shown no error.
 async function playSite(t, shared, site, { frames = 5, ...options } = {}) {
-  const page = await open(shared.browser, shared.server.origin + '/' + site + '/', options);
+  const browser = await shared.browserFor(options.viewport);
+  const page = await open(browser, shared.server.origin + '/' + site + '/', options);
   t.after(async function () {
     if (t.passed === false || process.exitCode) {
       fs.mkdirSync(ARTIFACTS, { recursive: true });
       await page.screenshot({ path: path.join(ARTIFACTS, t.name.replace(/\W+/g, '_') + '.png') })
         .catch(() => {});
     }
-    assert.deepEqual(page.errors, [], 'errors on the page');
+    assert.deepEqual(await pageErrors(page), [], 'errors on the page in ' + ENGINE_NAMES[page.engine]);
     await page.close();
   });
   await waitForFrames(page, frames);
   return page;
 }
 
+// Holds `key` down until a game frame has begun after the page heard the
+// press, or the round has ended: the game reads the keys that are down when
+// its frame pumps the events, so a key let go within the same frame is
+// never seen.
+async function holdKey(page, key) {
+  await page.evaluate(function () {
+    if (!window.gravenfoldKeyFrames) {
+      window.gravenfoldKeyFrames = [];
+      window.addEventListener('keydown', function () {
+        window.gravenfoldKeyFrames.push(window.gravenfoldFrames || 0);
+      }, true);
+    }
+    window.gravenfoldKeyFrames.length = 0;
+  });
+  await page.keyboard.down(key);
+  await page.waitForFunction(function () {
+    const heard = window.gravenfoldKeyFrames;
+    return (heard.length > 0 && (window.gravenfoldFrames || 0) >= heard[0] + 2) ||
+           /exit status/.test(document.getElementById('status').textContent);
+  }, { timeout: 60000, polling: 20 });
+}
+
+// Moves the mouse to page point (x, y) and waits for the page to hear it:
+// Firefox hands the page its mouse moves at its next refresh, after the
+// move's command has returned.
+async function moveMouse(page, x, y) {
+  const heard = await page.evaluate(function () {
+    if (window.gravenfoldMouseMoves === undefined) {
+      window.gravenfoldMouseMoves = 0;
+      window.addEventListener('mousemove', function (event) {
+        if (event.isTrusted) {
+          ++window.gravenfoldMouseMoves;
+        }
+      }, true);
+    }
+    return window.gravenfoldMouseMoves;
+  });
+  await page.mouse.move(x, y);
+  await page.waitForFunction((n) => window.gravenfoldMouseMoves > n, { timeout: 60000, polling: 20 }, heard);
+}
+
+// Presses `key` and lets it go once the game has seen it (holdKey).
+async function pressKey(page, key) {
+  await holdKey(page, key);
+  await page.keyboard.up(key);
+}
+
 module.exports = {
-  ARTIFACTS, playSite,
+  ARTIFACTS, playSite, ENGINE, ENGINES, ENGINE_NAMES, lacks, hide, pageErrors, pressKey, holdKey, moveMouse, test,
   ROOT, CANVAS_WIDTH, CANVAS_HEIGHT, DESKTOP_VIEWPORT, PHONE_VIEWPORT, serve, launch, session, open,
   frames, waitForFrames, consoleText, statusText, waitForEnd, canvasPicture, canvasOrigin, canvasBox,
-  pagePoint, framePicture, decodePng, pixel, count, blobs, sleep,
+  pagePoint, framePicture, decodePng, pixel, count, blobs, sleep, waitUntil,
 };

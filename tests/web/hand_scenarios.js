@@ -2,7 +2,9 @@
 // for a page that fits any screen: a gamepad through the browser's Gamepad
 // API (scripted, gamepads.js; SDL's own backend reads it), thumbs on a
 // phone-sized touch screen (the DevTools protocol's touch points), the
-// picture's size and the pointer's aim at several scales, full screen.
+// picture's size and the pointer's aim at several scales, full screen; in
+// the engine BROWSER_ENGINE names (browser.js). A scenario an engine cannot
+// script here is skipped there, with the reason (web.lacks).
 //
 // Most play tests/e2e/levels/controller_lane.txt (the site lane/): the
 // player at the left end of a lane one tile high in map row 0, where no
@@ -14,9 +16,12 @@
 
 const assert = require('node:assert/strict');
 const path = require('node:path');
-const { test } = require('node:test');
 const web = require('./browser');
 const gamepads = require('./gamepads');
+
+const test = web.test;
+// What the phone's scenarios need.
+const TOUCH = { skip: web.lacks('touch') || web.lacks('pixel ratio') };
 
 const SITES = process.env.SITES || path.join(web.ROOT, 'build-web', 'test-sites');
 
@@ -208,9 +213,8 @@ test('a gamepad plugged in during the round walks, and unplugged stops the walk'
   assert.ok(await stillForAWhile(page), 'the player walked on after the unplug');
   assert.match(await web.statusText(page), /Playing/);
   // The keyboard plays on, and the controls line is its own again.
-  await page.keyboard.down('Escape');
+  await web.holdKey(page, 'Escape');
   await waitForControlsLine(page, KEYS_LINE);
-  await web.sleep(150);
   await page.keyboard.up('Escape');
   assert.equal(await web.waitForEnd(page), 0);
 });
@@ -232,7 +236,7 @@ function circles(page, kind) {
   return page.$$eval('#thumbs .' + kind, (elements) => elements.length);
 }
 
-test('on a phone the whole picture is visible without scrolling, upright and on its side', async function (t) {
+test('on a phone the whole picture is visible without scrolling, upright and on its side', TOUCH, async function (t) {
   const page = await play(t, 'lane', { viewport: web.PHONE_VIEWPORT });
   for (const [width, height] of [[390, 844], [844, 390]]) {
     await page.setViewport({ ...web.PHONE_VIEWPORT, width, height });
@@ -261,7 +265,7 @@ test('on a phone the whole picture is visible without scrolling, upright and on 
   assert.equal(await page.$eval('#touch-buttons', (e) => getComputedStyle(e).display), 'flex');
 });
 
-test('a left thumb dragged walks, under a stick drawn where it landed', async function (t) {
+test('a left thumb dragged walks, under a stick drawn where it landed', TOUCH, async function (t) {
   const page = await play(t, 'lane', { viewport: web.PHONE_VIEWPORT });
   const start = await web.framePicture(page);
   assert.equal(await circles(page, 'thumb-ring'), 0);
@@ -276,7 +280,7 @@ test('a left thumb dragged walks, under a stick drawn where it landed', async fu
   assert.ok(await stillForAWhile(page), 'the player walked on after the thumb was lifted');
 });
 
-test('a right thumb held fires towards it, and the pointer is under it', async function (t) {
+test('a right thumb held fires towards it, and the pointer is under it', TOUCH, async function (t) {
   const page = await play(t, 'lane', { viewport: web.PHONE_VIEWPORT });
   assert.equal(bullets(await web.framePicture(page)), 0);
   const box = await web.canvasBox(page);
@@ -300,7 +304,7 @@ test('a right thumb held fires towards it, and the pointer is under it', async f
   assert.equal(await circles(page, 'thumb-aim'), 0);
 });
 
-test('both thumbs at once walk and fire', async function (t) {
+test('both thumbs at once walk and fire', TOUCH, async function (t) {
   const page = await play(t, 'lane', { viewport: web.PHONE_VIEWPORT });
   const start = await web.framePicture(page);
   const walk = await thumbOn(page, 200, 600);
@@ -316,7 +320,7 @@ test('both thumbs at once walk and fire', async function (t) {
   assert.ok(await stillForAWhile(page), 'the player walked on');
 });
 
-test('a gun button on the picture changes the gun', async function (t) {
+test('a gun button on the picture changes the gun', TOUCH, async function (t) {
   const page = await play(t, 'lane', { viewport: web.PHONE_VIEWPORT });
   const aim = await thumbOn(page, 900, PLAYER.y);
   await magnumThenMp5(page, async function () {
@@ -332,7 +336,7 @@ test('a gun button on the picture changes the gun', async function (t) {
   await aim.end();
 });
 
-test('the controls line follows the hand in use', async function (t) {
+test('the controls line follows the hand in use', TOUCH, async function (t) {
   const page = await play(t, 'lane', { viewport: web.PHONE_VIEWPORT, before: gamepads.scriptedGamepads,
                                        beforeArgs: [[]] });
   await recordHandEvents(page);
@@ -380,7 +384,7 @@ async function assertAimsUnderPointer(page, where) {
   for (const [fx, fy] of [[0, 0], [0.13, 0.77], [0.5, 0.5], [0.618, 0.21], [0.999, 0.999]]) {
     const x = box.left + Math.floor(fx * box.width);
     const y = box.top + Math.floor(fy * box.height);
-    await page.mouse.move(x, y);
+    await web.moveMouse(page, x, y);
     const [x0, x1] = covered(x - box.left, box.width, web.CANVAS_WIDTH);
     const [y0, y1] = covered(y - box.top, box.height, web.CANVAS_HEIGHT);
     const pointer = await page.evaluate(() => window.gravenfoldPointer);
@@ -390,12 +394,17 @@ async function assertAimsUnderPointer(page, where) {
   }
 }
 
-test('the mouse aims at the pixel drawn under it at every scale', async function (t) {
+test('the mouse aims at the pixel drawn under it at every scale', { skip: web.lacks('pointer aim') },
+     async function (t) {
   const page = await play(t, 'lane');
   const windows = [
     [1100, 1300, 1], [800, 600, 1], [643, 900, 1], [1280, 720, 1.5], [390, 844, 3], [1920, 1080, 1],
   ];
   for (const [width, height, deviceScaleFactor] of windows) {
+    if (deviceScaleFactor !== 1 && web.lacks('pixel ratio')) {
+      t.diagnostic(`${width} x ${height} at ${deviceScaleFactor} skipped: ${web.lacks('pixel ratio')}`);
+      continue;
+    }
     await page.setViewport({ width, height, deviceScaleFactor });
     await waitForFit(page, width, height);
     const where = `${width} x ${height} at ${deviceScaleFactor}`;
@@ -405,7 +414,8 @@ test('the mouse aims at the pixel drawn under it at every scale', async function
   }
 });
 
-test('the full screen button fills the screen with the picture, and the pointer still aims', async function (t) {
+test('the full screen button fills the screen with the picture, and the pointer still aims',
+     { skip: web.lacks('pointer aim') }, async function (t) {
   const page = await play(t, 'lane');
   await page.click('#full-screen');
   await page.waitForFunction(() => document.fullscreenElement && document.fullscreenElement.id === 'stage' &&

@@ -1,15 +1,16 @@
 // The rules' replay digests computed by the WebAssembly build must equal the
 // desktop's recorded values: tests/game/RulesReplayTest.cpp compiled with
 // Emscripten, each case in a page of its own (a case's digest holds for a
-// process that makes its first human in it), in headless chromium, which
-// gives the game's set-up its GL context. tools/check-web.sh builds the page
-// into SITES/replays/.
+// process that makes its first human in it), in a browser of BROWSER_ENGINE's
+// engine (browser.js), which gives the game's set-up its GL context.
+// tools/check-web.sh builds the page into SITES/replays/.
 'use strict';
 
 const assert = require('node:assert/strict');
 const path = require('node:path');
-const { test } = require('node:test');
 const web = require('./browser');
+
+const test = web.test;
 
 const SITES = process.env.SITES || path.join(web.ROOT, 'build-web', 'test-sites');
 const CASES = [

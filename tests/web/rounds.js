@@ -1,9 +1,10 @@
 // The determinism check's rounds in WebAssembly (tests/determinism/RoundsMain.cpp),
-// one page per seed in headless chromium, which gives the game's set-up its
-// GL context. Prints each round's line as the program prints it; the check
-// (tests/determinism/compare.py) compares them with Linux's and Windows'.
+// one page per seed in a browser of BROWSER_ENGINE's engine (browser.js),
+// which gives the game's set-up its GL context. Prints each round's line as
+// the program prints it; the check (tests/determinism/compare.py) compares
+// them with Linux's and Windows', engine by engine.
 //
-//   node tests/web/rounds.js SITE_DIR SEED...
+//   BROWSER_ENGINE=chromium|firefox|webkit node tests/web/rounds.js SITE_DIR SEED...
 'use strict';
 
 const web = require('./browser');

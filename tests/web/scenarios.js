@@ -1,19 +1,22 @@
 // Browser end-to-end scenarios: the page built by tools/build-web.sh, served
-// on 127.0.0.1, played in Debian's headless chromium with real key and mouse
-// events through the DevTools protocol; checked by what the canvas shows,
-// the console text under it and the exit status the page reports.
+// on 127.0.0.1, played in a browser of BROWSER_ENGINE's engine (chromium,
+// firefox or webkit: browser.js) with real key and mouse events; checked by
+// what the canvas shows, the console text under it and the exit status the
+// page reports.
 //
-// tools/check-web.sh runs them. It builds the sites first, SITES naming the
-// folder that holds them: site/ (the shipped data) and one per fixture level
-// (victory/, defeat/, quiet/, still/), and DESKTOP_FIRST_FRAME the desktop's
-// picture of the still/ level, taken on a virtual X server.
+// tools/check-web.sh runs them in every engine. It builds the sites first,
+// SITES naming the folder that holds them: site/ (the shipped data) and one
+// per fixture level (victory/, defeat/, quiet/, still/), and
+// DESKTOP_FIRST_FRAME the desktop's picture of the still/ level, taken on a
+// virtual X server.
 'use strict';
 
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { test } = require('node:test');
 const web = require('./browser');
+
+const test = web.test;
 
 const SITES = process.env.SITES || path.join(web.ROOT, 'build-web', 'test-sites');
 const FATAL_HEADER = 'Fatal error(probably due to a LOLCAT):';
@@ -59,26 +62,21 @@ async function holdUntil(page, key, seen, timeoutMs = 40000) {
   }
 }
 
-async function pressEscape(page) {
-  await page.keyboard.down('Escape');
-  await web.sleep(150);
-  await page.keyboard.up('Escape');
-}
-
 function startupLines(text) {
   return text.split('\n').filter((line) => line && !line.startsWith('Picked up '));
 }
 
 test('the page loads and draws the town', async function (t) {
-  const page = await play(t, 'site');
-  // The console first: the town plays on in real time, and on a busy machine
-  // the screenshot below can take long enough for a zombie to reach the
-  // player, whose defeat would add its lines.
-  const lines = startupLines(await web.consoleText(page));
+  // The town plays on in real time, and a zombie reaches a standing player
+  // some 700 frames in: the page itself takes the picture and the console's
+  // text at its fifth frame, however slowly the machine answers.
+  const page = await play(t, 'site', 0);
+  const picture = await web.framePicture(page, 5);
+  const lines = startupLines(picture.console);
   assert.equal(await page.title(), 'Gravenfold');
-  const picture = await web.canvasPicture(page);
-  assert.equal(picture.width, web.CANVAS_WIDTH);
-  assert.equal(picture.height, web.CANVAS_HEIGHT);
+  const box = await web.canvasBox(page);
+  assert.equal(box.width, web.CANVAS_WIDTH);
+  assert.equal(box.height, web.CANVAS_HEIGHT);
   assert.ok(isPlayerBlue(...web.pixel(picture, PLAYER_X, PLAYER_Y)), 'the player at the centre');
   const floor = web.count(picture, isFloorGrey);
   const walls = web.count(picture, isRedBrick);
@@ -118,9 +116,7 @@ test('keys move the view', async function (t) {
 test('holding the button fires', async function (t) {
   const page = await play(t, 'quiet');
   const origin = await web.canvasOrigin(page);
-  await page.keyboard.down('3'); // the MP5, the quickest to fire
-  await web.sleep(100);
-  await page.keyboard.up('3');
+  await web.pressKey(page, '3'); // the MP5, the quickest to fire
   // Floor to the player's right, along its row.
   const lane = [PLAYER_X + 60, PLAYER_Y - 12, 1000, PLAYER_Y + 12];
   assert.equal(web.count(await web.canvasPicture(page), isBulletGrey, lane), 0, 'no bullet before firing');
@@ -142,10 +138,11 @@ test('holding the button fires', async function (t) {
 });
 
 test('Escape ends the round with status 0, and Play again starts a new one', async function (t) {
-  // Long enough that the new round's count is plainly a new one; a player
-  // standing still is caught after 5 seconds at the earliest.
-  const page = await play(t, 'site', 300);
-  await pressEscape(page);
+  // Long enough that the new round's count is plainly a new one. The quiet
+  // fixture's zombie is walled in: no zombie can end a round before Escape
+  // does, or before the picture below, however long either takes.
+  const page = await play(t, 'quiet', 300);
+  await web.pressKey(page, 'Escape');
   assert.equal(await web.waitForEnd(page), 0);
   assert.ok(!(await web.consoleText(page)).includes(FATAL_HEADER));
   const framesAtEnd = await web.frames(page);
@@ -157,7 +154,7 @@ test('Escape ends the round with status 0, and Play again starts a new one', asy
   assert.ok((await web.frames(page)) < framesAtEnd, 'the frame count starts again');
   assert.equal(startupLines(await web.consoleText(page)).length, 3, 'a fresh console');
   assert.ok(isPlayerBlue(...web.pixel(await web.canvasPicture(page), PLAYER_X, PLAYER_Y)));
-  await pressEscape(page);
+  await web.pressKey(page, 'Escape');
   assert.equal(await web.waitForEnd(page), 0);
 });
 
@@ -211,27 +208,31 @@ test('the first frame matches the desktop build\'s', async function (t) {
   assert.ok(share >= MIN_EQUAL_SHARE, 'only ' + (100 * share).toFixed(3) + ' % of the pixels agree');
 });
 
-test('a page behind another tab runs no frame, lets go of held keys and plays on at its pace', async function (t) {
+test('a hidden page runs no frame, lets go of held keys and plays on at its pace', async function (t) {
   const page = await play(t, 'quiet', 50);
   const visible = () => page.evaluate(() => document.visibilityState);
   assert.equal(await visible(), 'visible');
   // 'd' held when the page is hidden must not keep the player walking.
-  await page.keyboard.down('d');
-  await web.sleep(200);
-  const other = await shared.browser.newPage();
-  t.after(() => other.close());
-  await other.bringToFront();
+  await web.holdKey(page, 'd');
+  const show = await web.hide(page);
   await page.waitForFunction(() => document.visibilityState === 'hidden', { timeout: 10000 });
-  // A frame under way when the page was hidden may still end.
-  await web.sleep(300);
+  // A frame under way when the page was hidden may still end; then the frame
+  // clock holds the game until the page is shown.
+  await page.waitForFunction(() => window.gravenfoldWaitingToBeShown, { timeout: 60000, polling: 50 });
   const framesHidden = await web.frames(page);
-  await web.sleep(2000);
+  // Meanwhile the page's event loop turns, a thousand times.
+  await page.evaluate(() => new Promise(function (resolve) {
+    const channel = new MessageChannel();
+    let turns = 0;
+    channel.port1.onmessage = () => (++turns === 1000 ? resolve() : channel.port2.postMessage(null));
+    channel.port2.postMessage(null);
+  }));
   assert.equal(await web.frames(page), framesHidden, 'frames ran while the page was hidden');
   assert.match(await web.statusText(page), /paused/i);
 
-  await page.bringToFront();
+  await show();
   await page.waitForFunction(() => document.visibilityState === 'visible', { timeout: 10000 });
-  await page.keyboard.up('d'); // puppeteer's own record of the key
+  await page.keyboard.up('d'); // the driver's own record of the key
   await page.waitForFunction((n) => window.gravenfoldFrames > n + 20, { timeout: 60000, polling: 50 },
                              framesHidden);
   assert.match(await web.statusText(page), /Playing/);
@@ -247,18 +248,22 @@ test('a page behind another tab runs no frame, lets go of held keys and plays on
 });
 
 test('a site without its WebAssembly file says why it cannot start', async function (t) {
+  // The 404 goes only once the other download has been asked for, whose
+  // progress must then not bury the reason: the status is read once that
+  // download has ended, sent whole or given up.
+  const data = '/no-wasm/gravenfold.data';
+  shared.server.answerAfter.set('/no-wasm/gravenfold.wasm', data);
   const page = await web.open(shared.browser, shared.server.origin + '/no-wasm/');
   t.after(() => page.close());
   await page.waitForFunction(() => /could not be loaded/.test(document.getElementById('status').textContent),
                              { timeout: 20000 });
-  // The other download must not bury the reason under its progress.
-  await web.sleep(1500);
+  await web.waitUntil(() => shared.server.ended.has(data), 'the other download to end', 20000);
   assert.match(await web.statusText(page), /could not be loaded: gravenfold\.wasm: 404/);
   assert.equal(await web.frames(page), 0);
 });
 
 test('a browser without WebGL 2 gets a message', async function (t) {
-  const plain = await web.launch(['--disable-webgl2']);
+  const plain = await web.launch([], { webgl2: false });
   t.after(() => plain.close());
   const page = await web.open(plain, shared.server.origin + '/site/');
   await page.waitForFunction(() => /WebGL 2/.test(document.getElementById('status').textContent),

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The browser scenarios (tests/web/scenarios.js, tests/web/hand_scenarios.js)
+# and the rules' replays in WebAssembly (tests/web/replays.js), in each
+# browser engine named (chromium, firefox, webkit; all three by default),
+# one engine after the other, against the sites tools/check-web.sh built in
+# build-web/test-sites/ and the desktop's picture it took. Every engine runs
+# even when one fails; the status is 1 if any did. Each file's time is
+# printed.
+#
+#   tools/run-web-scenarios.sh [ENGINE...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=$PWD/build-web
+if [ ! -d "$out/test-sites/site" ] || [ ! -f "$out/desktop-still.png" ]; then
+    echo "no sites in $out/test-sites: run tools/check-web.sh first" >&2
+    exit 2
+fi
+engines=("$@")
+[ ${#engines[@]} -gt 0 ] || engines=(chromium firefox webkit)
+for engine in "${engines[@]}"; do
+    case $engine in
+    chromium | firefox | webkit) ;;
+    *) echo "usage: $0 [chromium|firefox|webkit]..." >&2; exit 2 ;;
+    esac
+done
+
+export NODE_PATH=$out/node/node_modules SITES=$out/test-sites DESKTOP_FIRST_FRAME=$out/desktop-still.png
+failed=()
+for engine in "${engines[@]}"; do
+    for file in scenarios hand_scenarios replays; do
+        echo "== $file in $engine"
+        start=$(date +%s)
+        if ! BROWSER_ENGINE=$engine node "tests/web/$file.js"; then
+            failed+=("$file in $engine")
+        fi
+        echo "== $file in $engine: $(($(date +%s) - start)) s"
+    done
+done
+if [ ${#failed[@]} -gt 0 ]; then
+    printf 'FAILED: %s\n' "${failed[@]}" >&2
+    exit 1
+fi
