@@ -3,7 +3,9 @@
 # (tools/build-web.sh) and a site per fixture level beside it, takes the
 # desktop build's picture of the still fixture on a virtual X server, and
 # plays the sites in Debian's headless chromium (tests/web/scenarios.js; the
-# gamepad, touch and screen-size scenarios in tests/web/hand_scenarios.js).
+# gamepad, touch and screen-size scenarios in tests/web/hand_scenarios.js;
+# the page installed, offline and under its Content-Security-Policy, in
+# chromium and Firefox ESR, in tests/web/offline_scenarios.js).
 # The page's arithmetic is tested first, in node (tests/web/page_math.test.js).
 # A failing scenario leaves a screenshot of the page in
 # build-web/test-artifacts/. Last, the rules' replay tests built for
@@ -11,7 +13,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/packages.sh
-ensure_packages "${WEB_PACKAGES[@]}" "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+ensure_packages "${WEB_PACKAGES[@]}" "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" firefox-esr
 ensure_npm
 
 tools/build-web.sh --tests
@@ -54,4 +56,6 @@ node --test tests/web/page_math.test.js
 export SITES=$PWD/$sites
 DESKTOP_FIRST_FRAME=$PWD/$desktop_picture node tests/web/scenarios.js
 node tests/web/hand_scenarios.js
+# Firefox finds WebGL only on an X server.
+with_display node tests/web/offline_scenarios.js
 node tests/web/replays.js

@@ -14,6 +14,7 @@ const puppeteer = require('puppeteer-core');
 
 const ROOT = path.resolve(__dirname, '..', '..');
 const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
+const FIREFOX = process.env.FIREFOX || '/usr/bin/firefox-esr';
 const CANVAS_WIDTH = 1024;
 const CANVAS_HEIGHT = 768;
 
@@ -22,13 +23,19 @@ const CONTENT_TYPES = {
   '.js': 'text/javascript',
   '.wasm': 'application/wasm',
   '.data': 'application/octet-stream',
+  '.css': 'text/css',
+  '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
 };
 
-// Serves the folder `root` on 127.0.0.1 at a free port; resolves to the
-// server, whose `origin` is its address.
-function serve(root) {
+// Serves the folder `root` on 127.0.0.1 at a free port (or at `port`);
+// resolves to the server, whose `origin` is its address. Its `root` may be
+// changed while it serves, and `types` changes the type it gives a file
+// extension.
+function serve(root, { port = 0, types = {} } = {}) {
   const server = http.createServer(function (request, response) {
     const url = new URL(request.url, 'http://127.0.0.1');
+    const root = server.root;
     let file = path.join(root, decodeURIComponent(url.pathname));
     if (!file.startsWith(root)) {
       response.writeHead(403).end();
@@ -43,26 +50,55 @@ function serve(root) {
         return;
       }
       response.writeHead(200, {
-        'Content-Type': CONTENT_TYPES[path.extname(file)] || 'application/octet-stream',
+        'Content-Type': types[path.extname(file)] || CONTENT_TYPES[path.extname(file)] || 'application/octet-stream',
         'Content-Length': bytes.length,
         'Cache-Control': 'no-store',
       });
       response.end(bytes);
     });
   });
+  server.root = root;
   return new Promise(function (resolve) {
-    server.listen(0, '127.0.0.1', function () {
+    server.listen(port, '127.0.0.1', function () {
       server.origin = 'http://127.0.0.1:' + server.address().port;
       resolve(server);
     });
   });
 }
 
+// Stops `server` as a host that goes away does: no new connection, and the
+// open ones cut.
+function stop(server) {
+  return new Promise(function (resolve) {
+    server.close(resolve);
+    server.closeAllConnections();
+  });
+}
+
+// Serves again, at the same address, after stop().
+function restart(server) {
+  return new Promise(function (resolve, reject) {
+    server.once('error', reject);
+    server.listen(new URL(server.origin).port, '127.0.0.1', function () {
+      server.off('error', reject);
+      resolve(server);
+    });
+  });
+}
+
 // Headless chromium rendering WebGL 2 in software (SwiftShader), with a
-// profile of its own and nothing that reaches out to the network.
-async function launch(extraArgs = []) {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'gravenfold-chromium-'));
-  const browser = await puppeteer.launch({
+// profile of its own and nothing that reaches out to the network. With
+// `engine` 'firefox', headless Firefox ESR through WebDriver BiDi instead,
+// which finds WebGL only on an X server (DISPLAY), rendering with Mesa.
+async function launch(extraArgs = [], { engine = 'chromium' } = {}) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'gravenfold-' + engine + '-'));
+  const browser = engine === 'firefox' ? await puppeteer.launch({
+    browser: 'firefox',
+    executablePath: FIREFOX,
+    headless: true,
+    userDataDir: profile,
+    args: extraArgs,
+  }) : await puppeteer.launch({
     executablePath: CHROMIUM,
     headless: true,
     userDataDir: profile,
@@ -105,6 +141,18 @@ async function open(browser, url, { viewport = DESKTOP_VIEWPORT, before = null, 
     dialog.dismiss();
   });
   page.on('pageerror', function (error) { page.errors.push(String(error)); });
+  // Whatever the page's Content-Security-Policy refuses is an error too.
+  await page.evaluateOnNewDocument(function () {
+    document.addEventListener('securitypolicyviolation', function (event) {
+      console.error('Content-Security-Policy refused ' + (event.blockedURI || 'inline code') + ' (' +
+                    event.violatedDirective + ', ' + event.sourceFile + ':' + event.lineNumber + ')');
+    });
+  });
+  page.on('console', function (message) {
+    if (message.text().startsWith('Content-Security-Policy refused')) {
+      page.errors.push(message.text());
+    }
+  });
   await page.goto(url);
   return page;
 }
@@ -321,7 +369,7 @@ async function playSite(t, shared, site, { frames = 5, ...options } = {}) {
 }
 
 module.exports = {
-  ARTIFACTS, playSite,
+  ARTIFACTS, playSite, stop, restart,
   ROOT, CANVAS_WIDTH, CANVAS_HEIGHT, DESKTOP_VIEWPORT, PHONE_VIEWPORT, serve, launch, session, open,
   frames, waitForFrames, consoleText, statusText, waitForEnd, canvasPicture, canvasOrigin, canvasBox,
   pagePoint, framePicture, decodePng, pixel, count, blobs, sleep,

@@ -1,0 +1,282 @@
+// Measures the page's start against its floor, in one run, in each engine:
+// the time from navigation to the first picture, in a browser that is
+// already running, of
+//
+// - the floor: bench/web/Floor.cpp, built with the game's toolchain, SDL and
+//   runtime options, which starts SDL, opens the WebGL 2 context and shows
+//   one cleared frame (bench/web/floor.html, Emscripten's own loader);
+// - the page's first visit (no copy of the site kept yet);
+// - the page's next visit, served by the copy its first visit kept.
+//
+// tools/run-web-bench.sh --start builds what it needs and runs it:
+//
+//   node bench/web/first_frame.js SITE_DIR FLOOR_DIR [ROUNDS] [ENGINES]
+//
+// ENGINES is a comma-separated list of chromium, chromium-4x (its renderer's
+// CPU slowed 4 times, as on a cheap phone), firefox and webkit (WebKitGTK's
+// MiniBrowser through WebKitWebDriver); all four by default. Each round
+// visits floor and page one after the other (alternating which goes first),
+// each in a new tab at a path never visited before (so nothing is cached),
+// and waits for the page's copy to be kept before the next visit, so that
+// its download does not overlap another's measurement.
+//
+// The first picture is the first animation frame after the first buffer
+// swap: both pages mark it (performance.mark('gravenfold-first-frame')), and
+// the page marks the steps before it (page.js, PageProbes.cpp), printed as
+// where the time goes. Firefox and WebKit cannot be slowed through their
+// drivers. A display (DISPLAY) is needed for Firefox and WebKit.
+'use strict';
+
+const childProcess = require('node:child_process');
+const fs = require('node:fs');
+const net = require('node:net');
+const os = require('node:os');
+const path = require('node:path');
+const web = require('../../tests/web/browser');
+
+const MINIBROWSER = process.env.MINIBROWSER || '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
+const ALL_ENGINES = ['chromium', 'chromium-4x', 'firefox', 'webkit'];
+// The marks, in the order they come.
+const STEPS = ['gravenfold-data', 'gravenfold-compiled', 'gravenfold-scripts', 'gravenfold-runtime',
+               'gravenfold-first-swap', 'gravenfold-first-frame'];
+const TIMEOUT_MS = 180000;
+
+// Runs in the page: its marks (name -> ms from navigation) once the first
+// picture has been marked, else null.
+function readMarks() {
+  if (performance.getEntriesByName('gravenfold-first-frame').length === 0) {
+    return null;
+  }
+  const marks = {};
+  for (const entry of performance.getEntriesByType('mark')) {
+    if (entry.name.startsWith('gravenfold-') && !(entry.name in marks)) {
+      marks[entry.name] = entry.startTime;
+    }
+  }
+  return marks;
+}
+
+// Runs in the page: resolves once the page's copy is kept (or at once where
+// no service worker can run, or none was asked for).
+function copyKept() {
+  if (!('serviceWorker' in navigator)) {
+    return Promise.resolve(false);
+  }
+  return navigator.serviceWorker.getRegistration().then(function (registration) {
+    return registration ? navigator.serviceWorker.ready.then(() => true) : false;
+  });
+}
+
+// A browser driven by puppeteer (chromium, Firefox): visit(url) resolves to
+// the page's marks.
+async function puppeteerBrowser(engine, throttle) {
+  const browser = await web.launch([], { engine });
+  return {
+    async visit(url) {
+      const page = await browser.newPage();
+      try {
+        await page.setViewport({ width: 1100, height: 1300, deviceScaleFactor: 1 });
+        if (throttle > 1) {
+          const session = await page.createCDPSession();
+          await session.send('Emulation.setCPUThrottlingRate', { rate: throttle });
+        }
+        await page.goto(url, { timeout: TIMEOUT_MS });
+        const marks = await (await page.waitForFunction(readMarks, { polling: 50, timeout: TIMEOUT_MS })).jsonValue();
+        await page.evaluate(copyKept);
+        return marks;
+      } finally {
+        await page.close();
+      }
+    },
+    close: () => browser.close(),
+  };
+}
+
+function freePort() {
+  return new Promise(function (resolve) {
+    const server = net.createServer();
+    server.listen(0, '127.0.0.1', function () {
+      const port = server.address().port;
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+// WebKitGTK's MiniBrowser through WebKitWebDriver, with the few commands of
+// classic WebDriver a visit needs.
+async function webkitBrowser() {
+  const port = await freePort();
+  const driver = childProcess.spawn('WebKitWebDriver', ['--port=' + port], { stdio: 'ignore' });
+  const base = 'http://127.0.0.1:' + port;
+  async function send(method, where, body) {
+    const response = await fetch(base + where, {
+      method, headers: { 'Content-Type': 'application/json' }, body: body ? JSON.stringify(body) : undefined,
+    });
+    const answer = await response.json();
+    if (!response.ok) {
+      throw new Error('WebDriver ' + method + ' ' + where + ': ' + JSON.stringify(answer.value));
+    }
+    return answer.value;
+  }
+  for (let tries = 0; ; ++tries) {
+    try {
+      await send('GET', '/status');
+      break;
+    } catch (error) {
+      if (tries > 100) {
+        throw error;
+      }
+      await web.sleep(100);
+    }
+  }
+  const session = (await send('POST', '/session', {
+    capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': {
+      binary: MINIBROWSER,
+      // Nothing but this machine is reached.
+      args: ['--automation', '--proxy=http://127.0.0.1:9', '--ignore-host=127.0.0.1'],
+    } } },
+  })).sessionId;
+  const at = '/session/' + session;
+  await send('POST', at + '/timeouts', { script: TIMEOUT_MS, pageLoad: TIMEOUT_MS });
+  const home = await send('GET', at + '/window');
+  function run(fn) {
+    return send('POST', at + '/execute/async', {
+      script: 'const done = arguments[0]; Promise.resolve((' + fn.toString() + ')()).then(done, ' +
+              '(error) => done({ error: String(error) }));',
+      args: [],
+    });
+  }
+  return {
+    async visit(url) {
+      const { handle } = await send('POST', at + '/window/new', { type: 'tab' });
+      await send('POST', at + '/window', { handle });
+      try {
+        await send('POST', at + '/window/rect', { width: 1100, height: 1300 }).catch(() => {});
+        await send('POST', at + '/url', { url });
+        let marks = null;
+        const deadline = Date.now() + TIMEOUT_MS;
+        while (!(marks = await run(readMarks))) {
+          if (Date.now() > deadline) {
+            throw new Error('no first frame at ' + url);
+          }
+          await web.sleep(50);
+        }
+        await run(copyKept);
+        return marks;
+      } finally {
+        await send('DELETE', at + '/window');
+        await send('POST', at + '/window', { handle: home });
+      }
+    },
+    async close() {
+      await send('DELETE', at).catch(() => {});
+      driver.kill();
+    },
+  };
+}
+
+function launchEngine(name) {
+  if (name === 'webkit') {
+    return webkitBrowser();
+  }
+  if (name === 'chromium-4x') {
+    return puppeteerBrowser('chromium', 4);
+  }
+  return puppeteerBrowser(name, 1);
+}
+
+function median(values) {
+  const sorted = values.filter((v) => v !== undefined).sort((a, b) => a - b);
+  if (sorted.length === 0) {
+    return NaN;
+  }
+  const middle = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+}
+
+function ms(value) {
+  return Number.isNaN(value) ? '-' : Math.round(value) + ' ms';
+}
+
+async function main() {
+  const [siteDir, floorDir, roundsText, enginesText] = process.argv.slice(2);
+  const rounds = Number(roundsText || 5);
+  const engines = enginesText ? enginesText.split(',') : ALL_ENGINES;
+  for (const name of engines) {
+    if (!ALL_ENGINES.includes(name)) {
+      throw new Error('unknown engine ' + name + ' (not one of ' + ALL_ENGINES.join(', ') + ')');
+    }
+  }
+  // Every visit has a folder of its own: nothing of it is cached, and its
+  // copy is a site of its own.
+  const root = fs.mkdtempSync(path.join(os.tmpdir(), 'gravenfold-start-'));
+  let visits = 0;
+  function fresh() {
+    const folder = 'v' + ++visits;
+    fs.mkdirSync(path.join(root, folder));
+    fs.symlinkSync(path.resolve(siteDir), path.join(root, folder, 'site'));
+    fs.symlinkSync(path.resolve(floorDir), path.join(root, folder, 'floor'));
+    return folder;
+  }
+  const server = await web.serve(root);
+  const browsers = {};
+  const results = {};
+  try {
+    for (const name of engines) {
+      browsers[name] = await launchEngine(name);
+      results[name] = [];
+      // The browser's first page pays for its start: not measured.
+      const warm = fresh();
+      await browsers[name].visit(server.origin + '/' + warm + '/floor/');
+      await browsers[name].visit(server.origin + '/' + warm + '/site/');
+    }
+    for (let round = 1; round <= rounds; ++round) {
+      for (const name of engines) {
+        const folder = fresh();
+        const url = (what) => server.origin + '/' + folder + '/' + what + '/';
+        const result = {};
+        const order = round % 2 ? ['floor', 'page'] : ['page', 'floor'];
+        for (const what of order) {
+          result[what] = await browsers[name].visit(url(what === 'page' ? 'site' : 'floor'));
+        }
+        result.again = await browsers[name].visit(url('site'));
+        results[name].push(result);
+        const first = (marks) => marks['gravenfold-first-frame'];
+        console.log('round %d, %s: floor %s, page %s (floor + %s), next visit %s', round, name,
+                    ms(first(result.floor)), ms(first(result.page)), ms(first(result.page) - first(result.floor)),
+                    ms(first(result.again)));
+      }
+    }
+  } finally {
+    for (const name of Object.keys(browsers)) {
+      await browsers[name].close();
+    }
+    server.close();
+    fs.rmSync(root, { recursive: true, force: true });
+  }
+
+  console.log('\nMedians of %d rounds, from navigation to the first picture:\n', rounds);
+  console.log('| Engine | Floor | Page | Page − floor | Next visit (copy) | Next visit − floor |');
+  console.log('|---|---|---|---|---|---|');
+  for (const name of engines) {
+    const first = (what) => results[name].map((r) => r[what]['gravenfold-first-frame']);
+    const difference = (what) => results[name].map((r) => r[what]['gravenfold-first-frame'] -
+                                                          r.floor['gravenfold-first-frame']);
+    console.log('| %s | %s | %s | %s | %s | %s |', name, ms(median(first('floor'))), ms(median(first('page'))),
+                ms(median(difference('page'))), ms(median(first('again'))), ms(median(difference('again'))));
+  }
+  console.log('\nWhere the time goes (medians, ms from navigation):\n');
+  console.log('| Engine | Visit | ' + STEPS.map((s) => s.replace('gravenfold-', '')).join(' | ') + ' |');
+  console.log('|---|---|' + STEPS.map(() => '---|').join(''));
+  for (const name of engines) {
+    for (const what of ['floor', 'page', 'again']) {
+      const cells = STEPS.map((step) => ms(median(results[name].map((r) => r[what][step]))));
+      console.log('| %s | %s | %s |', name, what === 'again' ? 'next visit' : what, cells.join(' | '));
+    }
+  }
+}
+
+main().catch(function (error) {
+  console.error(error);
+  process.exit(1);
+});
