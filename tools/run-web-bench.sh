@@ -34,7 +34,7 @@ if [ "${1:-}" = "--start" ]; then
     cp bench/web/floor.html "$floor/index.html"
     tools/install-web-driver.sh
     NODE_PATH=$PWD/build-web/node/node_modules with_display \
-        node bench/web/first_frame.js build-web/site "$floor" "${1:-7}" "${2:-}"
+        node bench/web/first_frame.js --rounds "${1:-7}" ${2:+--engines "$2"} "$floor" build-web/site
     exit 0
 fi
 

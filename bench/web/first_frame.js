@@ -10,21 +10,25 @@
 //
 // tools/run-web-bench.sh --start builds what it needs and runs it:
 //
-//   node bench/web/first_frame.js SITE_DIR FLOOR_DIR [ROUNDS] [ENGINES]
+//   node bench/web/first_frame.js [--rounds N] [--engines LIST] FLOOR_DIR SITE_DIR...
 //
-// ENGINES is a comma-separated list of chromium, chromium-4x (its renderer's
+// LIST is a comma-separated list of chromium, chromium-4x (its renderer's
 // CPU slowed 4 times, as on a cheap phone), firefox and webkit (WebKitGTK's
 // MiniBrowser through WebKitWebDriver); all four by default. Each round
-// visits floor and page one after the other (alternating which goes first),
-// each in a new tab at a path never visited before (so nothing is cached),
-// and waits for the page's copy to be kept before the next visit, so that
-// its download does not overlap another's measurement.
+// visits the floor and each site one after the other (in turn first), each
+// in a new tab at a path never visited before (so nothing is cached), then
+// the first site again (served by its copy), and waits for a site's copy to
+// be kept before the next visit, so that its download does not overlap
+// another's measurement. More than one site compares builds (a change
+// against the page before it).
 //
 // The first picture is the first animation frame after the first buffer
 // swap: both pages mark it (performance.mark('gravenfold-first-frame')), and
 // the page marks the steps before it (page.js, PageProbes.cpp), printed as
-// where the time goes. Firefox and WebKit cannot be slowed through their
-// drivers. A display (DISPLAY) is needed for Firefox and WebKit.
+// where the time goes. In chromium and Firefox the measurement also watches
+// for it itself, so that a page from before the marks can be measured too.
+// Firefox and WebKit cannot be slowed through their drivers. A display
+// (DISPLAY) is needed for Firefox and WebKit.
 'use strict';
 
 const childProcess = require('node:child_process');
@@ -40,6 +44,20 @@ const ALL_ENGINES = ['chromium', 'chromium-4x', 'firefox', 'webkit'];
 const STEPS = ['gravenfold-data', 'gravenfold-compiled', 'gravenfold-scripts', 'gravenfold-runtime',
                'gravenfold-first-swap', 'gravenfold-first-frame'];
 const TIMEOUT_MS = 180000;
+
+// Runs in the page before its own scripts: marks the first animation frame
+// after the first frame, as the pages do, where a page does not.
+function watchFirstFrame() {
+  (function look() {
+    if (window.gravenfoldFrames >= 1) {
+      if (performance.getEntriesByName('gravenfold-first-frame').length === 0) {
+        performance.mark('gravenfold-first-frame');
+      }
+    } else {
+      requestAnimationFrame(look);
+    }
+  })();
+}
 
 // Runs in the page: its marks (name -> ms from navigation) once the first
 // picture has been marked, else null.
@@ -76,6 +94,7 @@ async function puppeteerBrowser(engine, throttle) {
       const page = await browser.newPage();
       try {
         await page.setViewport({ width: 1100, height: 1300, deviceScaleFactor: 1 });
+        await page.evaluateOnNewDocument(watchFirstFrame);
         if (throttle > 1) {
           const session = await page.createCDPSession();
           await session.send('Emulation.setCPUThrottlingRate', { rate: throttle });
@@ -186,7 +205,7 @@ function launchEngine(name) {
 }
 
 function median(values) {
-  const sorted = values.filter((v) => v !== undefined).sort((a, b) => a - b);
+  const sorted = values.filter((v) => v !== undefined && !Number.isNaN(v)).sort((a, b) => a - b);
   if (sorted.length === 0) {
     return NaN;
   }
@@ -198,52 +217,75 @@ function ms(value) {
   return Number.isNaN(value) ? '-' : Math.round(value) + ' ms';
 }
 
-async function main() {
-  const [siteDir, floorDir, roundsText, enginesText] = process.argv.slice(2);
-  const rounds = Number(roundsText || 5);
-  const engines = enginesText ? enginesText.split(',') : ALL_ENGINES;
-  for (const name of engines) {
+function parseArguments(argv) {
+  const options = { rounds: 7, engines: ALL_ENGINES, floor: null, sites: [] };
+  for (let i = 0; i < argv.length; ++i) {
+    if (argv[i] === '--rounds') {
+      options.rounds = Number(argv[++i]);
+    } else if (argv[i] === '--engines') {
+      options.engines = argv[++i].split(',');
+    } else if (options.floor === null) {
+      options.floor = path.resolve(argv[i]);
+    } else {
+      options.sites.push(path.resolve(argv[i]));
+    }
+  }
+  if (options.sites.length === 0 || !(options.rounds > 0)) {
+    throw new Error('usage: first_frame.js [--rounds N] [--engines LIST] FLOOR_DIR SITE_DIR...');
+  }
+  for (const name of options.engines) {
     if (!ALL_ENGINES.includes(name)) {
       throw new Error('unknown engine ' + name + ' (not one of ' + ALL_ENGINES.join(', ') + ')');
     }
   }
-  // Every visit has a folder of its own: nothing of it is cached, and its
-  // copy is a site of its own.
+  return options;
+}
+
+async function main() {
+  const { rounds, engines, floor, sites } = parseArguments(process.argv.slice(2));
+  // What each visit opens: the floor, each site (by its folder's name, or
+  // its place in the list where names repeat), and the first site again.
+  const names = sites.map((site) => path.basename(site));
+  const labels = new Set(names).size === names.length ? names : names.map((name, i) => 'site ' + (i + 1));
+  const kinds = ['floor', ...labels];
+  // Every visit has a folder of its own: nothing of it is cached, and a
+  // site's copy is a copy of its own.
   const root = fs.mkdtempSync(path.join(os.tmpdir(), 'gravenfold-start-'));
   let visits = 0;
   function fresh() {
     const folder = 'v' + ++visits;
     fs.mkdirSync(path.join(root, folder));
-    fs.symlinkSync(path.resolve(siteDir), path.join(root, folder, 'site'));
-    fs.symlinkSync(path.resolve(floorDir), path.join(root, folder, 'floor'));
+    fs.symlinkSync(floor, path.join(root, folder, 'floor'));
+    sites.forEach((site, i) => fs.symlinkSync(site, path.join(root, folder, 'site' + i)));
     return folder;
   }
   const server = await web.serve(root);
   const browsers = {};
   const results = {};
+  const first = (marks) => marks['gravenfold-first-frame'];
   try {
     for (const name of engines) {
       browsers[name] = await launchEngine(name);
       results[name] = [];
-      // The browser's first page pays for its start: not measured.
+      // The browser's first pages pay for its start: not measured.
       const warm = fresh();
       await browsers[name].visit(server.origin + '/' + warm + '/floor/');
-      await browsers[name].visit(server.origin + '/' + warm + '/site/');
+      await browsers[name].visit(server.origin + '/' + warm + '/site0/');
     }
     for (let round = 1; round <= rounds; ++round) {
       for (const name of engines) {
         const folder = fresh();
-        const url = (what) => server.origin + '/' + folder + '/' + what + '/';
+        const url = (kind) => server.origin + '/' + folder + '/' +
+                              (kind === 'floor' ? 'floor' : 'site' + labels.indexOf(kind)) + '/';
         const result = {};
-        const order = round % 2 ? ['floor', 'page'] : ['page', 'floor'];
-        for (const what of order) {
-          result[what] = await browsers[name].visit(url(what === 'page' ? 'site' : 'floor'));
+        for (let i = 0; i < kinds.length; ++i) {
+          const kind = kinds[(i + round) % kinds.length];
+          result[kind] = await browsers[name].visit(url(kind));
         }
-        result.again = await browsers[name].visit(url('site'));
+        result.again = await browsers[name].visit(url(labels[0]));
         results[name].push(result);
-        const first = (marks) => marks['gravenfold-first-frame'];
-        console.log('round %d, %s: floor %s, page %s (floor + %s), next visit %s', round, name,
-                    ms(first(result.floor)), ms(first(result.page)), ms(first(result.page) - first(result.floor)),
+        console.log('round %d, %s: %s; %s again %s', round, name,
+                    kinds.map((kind) => kind + ' ' + ms(first(result[kind]))).join(', '), labels[0],
                     ms(first(result.again)));
       }
     }
@@ -255,23 +297,28 @@ async function main() {
     fs.rmSync(root, { recursive: true, force: true });
   }
 
-  console.log('\nMedians of %d rounds, from navigation to the first picture:\n', rounds);
-  console.log('| Engine | Floor | Page | Page − floor | Next visit (copy) | Next visit − floor |');
-  console.log('|---|---|---|---|---|---|');
+  console.log('\nMedians of %d rounds, from navigation to the first picture (differences: the median of ' +
+              'each round\'s difference to its floor):\n', rounds);
+  const columns = [...labels, labels[0] + ', next visit'];
+  const kindOf = (column, i) => (i < labels.length ? labels[i] : 'again');
+  console.log('| Engine | Floor | ' + columns.map((c) => c + ' | − floor').join(' | ') + ' |');
+  console.log('|---|---|' + columns.map(() => '---|---|').join(''));
   for (const name of engines) {
-    const first = (what) => results[name].map((r) => r[what]['gravenfold-first-frame']);
-    const difference = (what) => results[name].map((r) => r[what]['gravenfold-first-frame'] -
-                                                          r.floor['gravenfold-first-frame']);
-    console.log('| %s | %s | %s | %s | %s | %s |', name, ms(median(first('floor'))), ms(median(first('page'))),
-                ms(median(difference('page'))), ms(median(first('again'))), ms(median(difference('again'))));
+    const cells = [ms(median(results[name].map((r) => first(r.floor))))];
+    columns.forEach(function (column, i) {
+      const kind = kindOf(column, i);
+      cells.push(ms(median(results[name].map((r) => first(r[kind])))));
+      cells.push(ms(median(results[name].map((r) => first(r[kind]) - first(r.floor)))));
+    });
+    console.log('| %s | %s |', name, cells.join(' | '));
   }
   console.log('\nWhere the time goes (medians, ms from navigation):\n');
   console.log('| Engine | Visit | ' + STEPS.map((s) => s.replace('gravenfold-', '')).join(' | ') + ' |');
   console.log('|---|---|' + STEPS.map(() => '---|').join(''));
   for (const name of engines) {
-    for (const what of ['floor', 'page', 'again']) {
-      const cells = STEPS.map((step) => ms(median(results[name].map((r) => r[what][step]))));
-      console.log('| %s | %s | %s |', name, what === 'again' ? 'next visit' : what, cells.join(' | '));
+    for (const kind of [...kinds, 'again']) {
+      const cells = STEPS.map((step) => ms(median(results[name].map((r) => r[kind][step]))));
+      console.log('| %s | %s | %s |', name, kind === 'again' ? labels[0] + ', next visit' : kind, cells.join(' | '));
     }
   }
 }

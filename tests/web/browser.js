@@ -114,7 +114,8 @@ async function launch(extraArgs = [], { engine = 'chromium' } = {}) {
   const close = browser.close.bind(browser);
   browser.close = async function () {
     await close();
-    fs.rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+    // Firefox's last writes to it may still be under way.
+    fs.rmSync(profile, { recursive: true, force: true, maxRetries: 30, retryDelay: 100 });
   };
   return browser;
 }
@@ -144,7 +145,7 @@ async function open(browser, url, { viewport = DESKTOP_VIEWPORT, before = null, 
   // Whatever the page's Content-Security-Policy refuses is an error too.
   await page.evaluateOnNewDocument(function () {
     document.addEventListener('securitypolicyviolation', function (event) {
-      console.error('Content-Security-Policy refused ' + (event.blockedURI || 'inline code') + ' (' +
+      console.error('Content-Security-Policy refused ' + (event.blockedURI || 'inline') + ' (' +
                     event.violatedDirective + ', ' + event.sourceFile + ':' + event.lineNumber + ')');
     });
   });

@@ -37,14 +37,23 @@ function hostFolder(site) {
   return folder;
 }
 
-// The names of the caches of the site at `url`, once its worker has taken
-// charge of it (a visit asks for it after the first frame).
-async function copiesOf(page, url) {
-  const names = await page.evaluate(async function () {
-    await navigator.serviceWorker.ready;
-    return caches.keys();
-  });
-  return names.filter((name) => name.startsWith('gravenfold ' + url + ' '));
+// Waits until the copies of the site at `url` kept in the page's origin are
+// those of `builds` (a visit asks for its copy after the first frame, and a
+// new build drops the older copies once it has taken over), and checks it.
+async function waitForCopies(page, url, builds) {
+  const expected = builds.map((build) => 'gravenfold ' + url + ' ' + build);
+  let names = [];
+  for (let waited = 0; waited < 60000; waited += 100) {
+    names = await page.evaluate(async function (prefix) {
+      await navigator.serviceWorker.ready;
+      return (await caches.keys()).filter((name) => name.startsWith(prefix));
+    }, 'gravenfold ' + url + ' ');
+    if (JSON.stringify(names) === JSON.stringify(expected)) {
+      break;
+    }
+    await web.sleep(100);
+  }
+  assert.deepEqual(names, expected, 'the copies kept');
 }
 
 // Waits for the page to end its round or to have run `frames` frames, and
@@ -86,7 +95,7 @@ for (const engine of ENGINES) {
       try {
         const first = await web.open(browser, url);
         await web.waitForFrames(first, 5);
-        assert.deepEqual(await copiesOf(first, url), ['gravenfold ' + url + ' ' + buildOf('quiet')]);
+        await waitForCopies(first, url, [buildOf('quiet')]);
         await web.stop(server);
 
         await first.reload();
@@ -104,7 +113,7 @@ for (const engine of ENGINES) {
         const next = await web.open(browser, url);
         assert.match(await endOrFrames(next, 30), /exit status 69/, 'the old build played');
         assert.match(await web.consoleText(next), /You win!/);
-        assert.deepEqual(await copiesOf(next, url), ['gravenfold ' + url + ' ' + buildOf('victory')]);
+        await waitForCopies(next, url, [buildOf('victory')]);
         await closeWithoutErrors(next);
         await closeWithoutErrors(first);
       } finally {
@@ -125,10 +134,11 @@ for (const engine of ENGINES) {
       }
     });
 
-    test('a download that gets no answer says so', async function () {
+    test('a download that gets no answer says so', async function (t) {
       const server = await web.serve(host('quiet'));
       try {
         const page = await browser.newPage();
+        t.after(() => page.close());
         await page.setRequestInterception(true);
         page.on('request', function (request) {
           if (request.url().endsWith('/gravenfold.wasm')) {
@@ -141,7 +151,6 @@ for (const engine of ENGINES) {
         await page.waitForFunction(() => /could not be loaded/.test(document.getElementById('status').textContent),
                                    { timeout: 30000, polling: 50 });
         assert.match(await web.statusText(page), /could not be loaded: gravenfold\.wasm: no answer from the network/);
-        await page.close();
       } finally {
         await web.stop(server);
       }
@@ -164,7 +173,7 @@ for (const engine of ENGINES) {
           await web.sleep(20);
         }
         assert.equal(page.errors.length, 1, page.errors.join('\n'));
-        assert.match(page.errors[0], /Content-Security-Policy refused inline code \(script-src/);
+        assert.match(page.errors[0], /Content-Security-Policy refused inline \(script-src/);
         await page.close();
       } finally {
         await web.stop(server);
@@ -193,7 +202,7 @@ describe('chromium only', function () {
   test('chromium finds the page installable', async function () {
     const page = await web.open(browser, server.origin + '/game/');
     await web.waitForFrames(page, 5);
-    await copiesOf(page, server.origin + '/game/');
+    await waitForCopies(page, server.origin + '/game/', [buildOf('quiet')]);
     const session = await page.createCDPSession();
     const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');
     assert.deepEqual(installabilityErrors, []);
