@@ -30,7 +30,7 @@ if [ "${1:-}" = "--start" ]; then
     floor=build-web/bench/floor
     rm -rf "$floor"
     mkdir -p "$floor"
-    cp build-web/code/bench-web/floor.js build-web/code/bench-web/floor.wasm "$floor/"
+    cp build-web/code/floor.js build-web/code/floor.wasm "$floor/"
     cp bench/web/floor.html "$floor/index.html"
     tools/install-web-driver.sh
     NODE_PATH=$PWD/build-web/node/node_modules with_display \

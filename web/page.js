@@ -203,6 +203,7 @@
   }
 
   async function start() {
+    mark('loader');
     // A visit that a kept copy of the site serves asks the host whether a
     // new build has come, while the files download (from that copy).
     const newBuild = GravenfoldOffline.newBuildTookOver(function () {

@@ -41,8 +41,11 @@ const web = require('../../tests/web/browser');
 const MINIBROWSER = process.env.MINIBROWSER || '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
 const ALL_ENGINES = ['chromium', 'chromium-4x', 'firefox', 'webkit'];
 // The marks, in the order they come.
-const STEPS = ['gravenfold-data', 'gravenfold-compiled', 'gravenfold-scripts', 'gravenfold-runtime',
-               'gravenfold-first-swap', 'gravenfold-first-frame'];
+// The browser's own (the page's HTML, the code's and the data's downloads)
+// are named after the file.
+const STEPS = ['index.html', 'gravenfold-loader', 'gravenfold.data', 'gravenfold-data', 'gravenfold.wasm',
+               'gravenfold-compiled', 'gravenfold-scripts', 'gravenfold-runtime', 'gravenfold-first-swap',
+               'gravenfold-first-frame'];
 const TIMEOUT_MS = 180000;
 
 // Runs in the page before its own scripts: marks the first animation frame
@@ -65,10 +68,17 @@ function readMarks() {
   if (performance.getEntriesByName('gravenfold-first-frame').length === 0) {
     return null;
   }
-  const marks = {};
+  const marks = { 'index.html': performance.getEntriesByType('navigation')[0].responseEnd };
   for (const entry of performance.getEntriesByType('mark')) {
     if (entry.name.startsWith('gravenfold-') && !(entry.name in marks)) {
       marks[entry.name] = entry.startTime;
+    }
+  }
+  // When the downloads ended (the floor's code is floor.wasm).
+  for (const entry of performance.getEntriesByType('resource')) {
+    const file = entry.name.slice(entry.name.lastIndexOf('/') + 1).replace('floor.wasm', 'gravenfold.wasm');
+    if (file === 'gravenfold.wasm' || file === 'gravenfold.data') {
+      marks[file] = entry.responseEnd;
     }
   }
   return marks;
@@ -313,7 +323,8 @@ async function main() {
     console.log('| %s | %s |', name, cells.join(' | '));
   }
   console.log('\nWhere the time goes (medians, ms from navigation):\n');
-  console.log('| Engine | Visit | ' + STEPS.map((s) => s.replace('gravenfold-', '')).join(' | ') + ' |');
+  console.log('| Engine | Visit | ' + STEPS.map((s) => (s.startsWith('gravenfold-') ? s.slice(11) : s + ' got'))
+                                          .join(' | ') + ' |');
   console.log('|---|---|' + STEPS.map(() => '---|').join(''));
   for (const name of engines) {
     for (const kind of [...kinds, 'again']) {
