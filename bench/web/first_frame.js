@@ -177,7 +177,8 @@ async function webkitBrowser() {
   }
   return {
     async visit(url) {
-      const { handle } = await send('POST', at + '/window/new', { type: 'tab' });
+      // A window of its own: a tab behind another gets no animation frames.
+      const { handle } = await send('POST', at + '/window/new', { type: 'window' });
       await send('POST', at + '/window', { handle });
       try {
         await send('POST', at + '/window/rect', { width: 1100, height: 1300 }).catch(() => {});
