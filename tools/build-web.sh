@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Builds the browser version of the game into build-web/site/: index.html with
-# its scripts (page_math.js, hands.js), the WebAssembly code, its JavaScript
-# loader and the data package (Levels/, Textures/ and the GLSL ES shaders of
-# web/Shaders/ as Shaders/). Any static web host can serve the folder.
+# its style and scripts (page.css, page.js, offline.js, page_math.js,
+# hands.js), the WebAssembly code, its JavaScript loader, the data package
+# (Levels/, Textures/ and the GLSL ES shaders of web/Shaders/ as Shaders/),
+# the web app manifest with its icons, and the service worker that keeps a
+# copy of the site in the browser (named after the build's content). Any
+# static web host can serve the folder, from any path.
 #
 # SDL2, libpng and zlib are built for WebAssembly from Debian's source
 # packages once, into build-web/deps/ (tools/build-cross-deps.sh); later
@@ -57,6 +60,11 @@ cp -r web/Shaders "$staged/Shaders"
 find "$staged" -name '*.md' -delete
 (cd "$staged" && python3 /usr/share/emscripten/tools/file_packager.py "$site_dir/gravenfold.data" \
     --preload Levels Textures Shaders --js-output="$site_dir/data.js" --no-node)
-cp "$out/code/gravenfold.js" "$out/code/gravenfold.wasm" web/index.html web/page_math.js web/hands.js \
-    "$site_dir/"
+cp "$out/code/gravenfold.js" "$out/code/gravenfold.wasm" web/index.html web/page.css web/page.js \
+    web/offline.js web/page_math.js web/hands.js web/gravenfold.webmanifest "$site_dir/"
+mkdir -p "$site_dir/icons"
+cp packaging/icons/gravenfold-{64,192,256,512}.png "$site_dir/icons/"
+# Last: the worker that keeps a copy of the site in the browser names the
+# build after every other file.
+python3 web/make_service_worker.py "$site_dir"
 echo "Built $site_dir"

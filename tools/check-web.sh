@@ -5,7 +5,9 @@
 # plays the sites in three browser engines, Debian's headless chromium,
 # Firefox ESR and WebKitGTK's MiniBrowser (tools/run-web-scenarios.sh:
 # tests/web/scenarios.js; the gamepad, touch and screen-size scenarios in
-# tests/web/hand_scenarios.js). The page's arithmetic is tested first, in
+# tests/web/hand_scenarios.js; the page installed, offline and under its
+# Content-Security-Policy, in chromium and Firefox ESR, in
+# tests/web/offline_scenarios.js). The page's arithmetic is tested first, in
 # node (tests/web/page_math.test.js). A failing scenario leaves a screenshot
 # of the page in build-web/test-artifacts/. Last in each engine, the rules'
 # replay tests built for WebAssembly must give the desktop's digests

@@ -387,7 +387,7 @@ def make_glass(size=64):
 # The desktop icon (not a texture: shown by desktops, so written top first)
 # ---------------------------------------------------------------------------
 
-ICON_SIZES = (64, 256)
+ICON_SIZES = (64, 192, 256, 512)
 
 
 def make_icon(size):

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The browser scenarios (tests/web/scenarios.js, tests/web/hand_scenarios.js)
-# and the rules' replays in WebAssembly (tests/web/replays.js), in each
+# The browser scenarios (tests/web/scenarios.js, tests/web/hand_scenarios.js,
+# and in chromium and Firefox tests/web/offline_scenarios.js) and the rules'
+# replays in WebAssembly (tests/web/replays.js), in each
 # browser engine named (chromium, firefox, webkit; all three by default),
 # one engine after the other, against the sites tools/check-web.sh built in
 # build-web/test-sites/ and the desktop's picture it took. Every engine runs
@@ -27,7 +28,11 @@ done
 export NODE_PATH=$out/node/node_modules SITES=$out/test-sites DESKTOP_FIRST_FRAME=$out/desktop-still.png
 failed=()
 for engine in "${engines[@]}"; do
-    for file in scenarios hand_scenarios replays; do
+    files=(scenarios hand_scenarios replays)
+    # Installed and offline: chromium's and Firefox's service workers
+    # (docs/web.md).
+    [ "$engine" = webkit ] || files+=(offline_scenarios)
+    for file in "${files[@]}"; do
         echo "== $file in $engine"
         start=$(date +%s)
         if ! BROWSER_ENGINE=$engine node "tests/web/$file.js"; then

@@ -17,12 +17,17 @@ bool captureRequested = false;
 // picture at its own size, whatever size the page shows it at.
 EM_JS(void, gravenfold_capture_frame, (), { Module['onFrameCaptured'](Module['canvas'].toDataURL('image/png')); });
 
+// For the start-up measurement (bench/web/first_frame.js).
+EM_JS(void, gravenfold_mark_first_swap, (), { performance.mark('gravenfold-first-swap'); });
+
 extern "C" {
 
 void __real_SDL_GL_SwapWindow(SDL_Window* window);
 
 void __wrap_SDL_GL_SwapWindow(SDL_Window* window) {
-    ++framesRun;
+    if (++framesRun == 1) {
+        gravenfold_mark_first_swap();
+    }
     if (captureRequested) {
         captureRequested = false;
         gravenfold_capture_frame();

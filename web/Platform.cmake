@@ -18,8 +18,9 @@ set(VANTOR_FRAME_CLOCK_SOURCE ${CMAKE_CURRENT_LIST_DIR}/WebFrameClock.cpp
 # game's loop blocks in SDL_Delay and SDL_PollEvent, and Asyncify lets it
 # hand the browser its turn in the middle of it), and an exit the page hears
 # of (Escape returns from main and victory, defeat and errors call exit():
-# the page learns the status through Module.onExit).
+# the page learns the status through Module.onExit), and a runtime without
+# eval, which the page's Content-Security-Policy refuses.
 set(GRAVENFOLD_WEB_RUNTIME_OPTIONS
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sASYNCIFY -sALLOW_MEMORY_GROWTH=1
-  -sEXIT_RUNTIME=1 -sENVIRONMENT=web
+  -sEXIT_RUNTIME=1 -sENVIRONMENT=web -sDYNAMIC_EXECUTION=0
 )

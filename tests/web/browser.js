@@ -38,16 +38,21 @@ const CONTENT_TYPES = {
   '.js': 'text/javascript',
   '.wasm': 'application/wasm',
   '.data': 'application/octet-stream',
+  '.css': 'text/css',
+  '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
 };
 
-// Serves the folder `root` on 127.0.0.1 at a free port; resolves to the
-// server, whose `origin` is its address. An HTML page asked for with
+// Serves the folder `root` on 127.0.0.1 at a free port (or at `port`);
+// resolves to the server, whose `origin` is its address. Its `root` may be
+// changed while it serves, and `types` changes the type it gives a file
+// extension. An HTML page asked for with
 // webkit.js's query gets the scripts it names put first in it. What the
 // server saw is there for a scenario to wait for: the paths asked for
 // (`requested`) and those whose answer has ended, sent whole or given up by
 // the browser (`ended`); and a path may be answered only once another has
 // been asked for (`answerAfter`: path -> the other path).
-function serve(root) {
+function serve(root, { port = 0, types = {} } = {}) {
   const waiting = [];
   function answer(response, url) {
     const script = webkit.injectedScript(url.pathname);
@@ -56,6 +61,7 @@ function serve(root) {
       response.end(script);
       return;
     }
+    const root = server.root;
     let file = path.join(root, decodeURIComponent(url.pathname));
     if (!file.startsWith(root)) {
       response.writeHead(403).end();
@@ -74,7 +80,8 @@ function serve(root) {
         bytes = Buffer.from(bytes.toString('utf8').replace(/<head>/i, (head) => head + scripts));
       }
       response.writeHead(200, {
-        'Content-Type': CONTENT_TYPES[path.extname(file)] || 'application/octet-stream',
+        'Content-Type': types[path.extname(file)] || CONTENT_TYPES[path.extname(file)] ||
+                        'application/octet-stream',
         'Content-Length': bytes.length,
         'Cache-Control': 'no-store',
       });
@@ -96,12 +103,33 @@ function serve(root) {
       }
     }
   });
+  server.root = root;
   server.requested = new Set();
   server.ended = new Set();
   server.answerAfter = new Map();
   return new Promise(function (resolve) {
-    server.listen(0, '127.0.0.1', function () {
+    server.listen(port, '127.0.0.1', function () {
       server.origin = 'http://127.0.0.1:' + server.address().port;
+      resolve(server);
+    });
+  });
+}
+
+// Stops `server` as a host that goes away does: no new connection, and the
+// open ones cut.
+function stop(server) {
+  return new Promise(function (resolve) {
+    server.close(resolve);
+    server.closeAllConnections();
+  });
+}
+
+// Serves again, at the same address, after stop().
+function restart(server) {
+  return new Promise(function (resolve, reject) {
+    server.once('error', reject);
+    server.listen(new URL(server.origin).port, '127.0.0.1', function () {
+      server.off('error', reject);
       resolve(server);
     });
   });
@@ -192,7 +220,8 @@ async function launch(extraArgs = [], { engine = ENGINE, webgl2 = true, touch = 
     if (xvfb) {
       await xvfb.close();
     }
-    fs.rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+    // Firefox's last writes to it may still be under way.
+    fs.rmSync(profile, { recursive: true, force: true, maxRetries: 30, retryDelay: 100 });
   };
   return browser;
 }
@@ -265,6 +294,19 @@ async function open(browser, url, { viewport = DESKTOP_VIEWPORT, before = null, 
       dialog.dismiss();
     });
     page.on('pageerror', function (error) { page.errors.push(String(error)); });
+    // Whatever the page's Content-Security-Policy refuses is an error too
+    // (webkit.js's pages record it themselves).
+    await page.evaluateOnNewDocument(function () {
+      document.addEventListener('securitypolicyviolation', function (event) {
+        console.error('Content-Security-Policy refused ' + (event.blockedURI || 'inline') + ' (' +
+                      event.violatedDirective + ', ' + event.sourceFile + ':' + event.lineNumber + ')');
+      });
+    });
+    page.on('console', function (message) {
+      if (message.text().startsWith('Content-Security-Policy refused')) {
+        page.errors.push(message.text());
+      }
+    });
   }
   if (page.engine === 'firefox') {
     Object.defineProperty(page, 'touchscreen', { value: firefoxTouchscreen(page) });
@@ -611,7 +653,7 @@ async function pressKey(page, key) {
 }
 
 module.exports = {
-  ARTIFACTS, playSite, ENGINE, ENGINES, ENGINE_NAMES, lacks, hide, pageErrors, pressKey, holdKey, moveMouse, test,
+  ARTIFACTS, playSite, stop, restart, ENGINE, ENGINES, ENGINE_NAMES, lacks, hide, pageErrors, pressKey, holdKey, moveMouse, test,
   ROOT, CANVAS_WIDTH, CANVAS_HEIGHT, DESKTOP_VIEWPORT, PHONE_VIEWPORT, serve, launch, session, open,
   frames, waitForFrames, consoleText, statusText, waitForEnd, canvasPicture, canvasOrigin, canvasBox,
   pagePoint, framePicture, decodePng, pixel, count, blobs, sleep, waitUntil,

@@ -39,6 +39,10 @@ function recordErrorsAndDialogs() {
   window.addEventListener('unhandledrejection', function (event) {
     record.errors.push(String(event.reason));
   });
+  document.addEventListener('securitypolicyviolation', function (event) {
+    record.errors.push('Content-Security-Policy refused ' + (event.blockedURI || 'inline') + ' (' +
+                       event.violatedDirective + ', ' + event.sourceFile + ':' + event.lineNumber + ')');
+  });
   for (const name of ['alert', 'confirm', 'prompt']) {
     window[name] = function (message) {
       record.dialogs.push(String(message));

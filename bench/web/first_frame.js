@@ -1,0 +1,341 @@
+// Measures the page's start against its floor, in one run, in each engine:
+// the time from navigation to the first picture, in a browser that is
+// already running, of
+//
+// - the floor: bench/web/Floor.cpp, built with the game's toolchain, SDL and
+//   runtime options, which starts SDL, opens the WebGL 2 context and shows
+//   one cleared frame (bench/web/floor.html, Emscripten's own loader);
+// - the page's first visit (no copy of the site kept yet);
+// - the page's next visit, served by the copy its first visit kept.
+//
+// tools/run-web-bench.sh --start builds what it needs and runs it:
+//
+//   node bench/web/first_frame.js [--rounds N] [--engines LIST] FLOOR_DIR SITE_DIR...
+//
+// LIST is a comma-separated list of chromium, chromium-4x (its renderer's
+// CPU slowed 4 times, as on a cheap phone), firefox and webkit (WebKitGTK's
+// MiniBrowser through WebKitWebDriver); all four by default. Each round
+// visits the floor and each site one after the other (in turn first), each
+// in a new tab at a path never visited before (so nothing is cached), then
+// the first site again (served by its copy), and waits for a site's copy to
+// be kept before the next visit, so that its download does not overlap
+// another's measurement. More than one site compares builds (a change
+// against the page before it).
+//
+// The first picture is the first animation frame after the first buffer
+// swap: both pages mark it (performance.mark('gravenfold-first-frame')), and
+// the page marks the steps before it (page.js, PageProbes.cpp), printed as
+// where the time goes. In chromium and Firefox the measurement also watches
+// for it itself, so that a page from before the marks can be measured too.
+// Firefox and WebKit cannot be slowed through their drivers. A display
+// (DISPLAY) is needed for Firefox and WebKit.
+'use strict';
+
+const childProcess = require('node:child_process');
+const fs = require('node:fs');
+const net = require('node:net');
+const os = require('node:os');
+const path = require('node:path');
+const web = require('../../tests/web/browser');
+
+const MINIBROWSER = process.env.MINIBROWSER || '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
+const ALL_ENGINES = ['chromium', 'chromium-4x', 'firefox', 'webkit'];
+// The marks, in the order they come.
+// The browser's own (the page's HTML, the code's and the data's downloads)
+// are named after the file.
+const STEPS = ['index.html', 'gravenfold-loader', 'gravenfold.data', 'gravenfold-data', 'gravenfold.wasm',
+               'gravenfold-compiled', 'gravenfold-scripts', 'gravenfold-runtime', 'gravenfold-first-swap',
+               'gravenfold-first-frame'];
+const TIMEOUT_MS = 180000;
+
+// Runs in the page before its own scripts: marks the first animation frame
+// after the first frame, as the pages do, where a page does not.
+function watchFirstFrame() {
+  (function look() {
+    if (window.gravenfoldFrames >= 1) {
+      if (performance.getEntriesByName('gravenfold-first-frame').length === 0) {
+        performance.mark('gravenfold-first-frame');
+      }
+    } else {
+      requestAnimationFrame(look);
+    }
+  })();
+}
+
+// Runs in the page: its marks (name -> ms from navigation) once the first
+// picture has been marked, else null.
+function readMarks() {
+  if (performance.getEntriesByName('gravenfold-first-frame').length === 0) {
+    return null;
+  }
+  const marks = { 'index.html': performance.getEntriesByType('navigation')[0].responseEnd };
+  for (const entry of performance.getEntriesByType('mark')) {
+    if (entry.name.startsWith('gravenfold-') && !(entry.name in marks)) {
+      marks[entry.name] = entry.startTime;
+    }
+  }
+  // When the downloads ended (the floor's code is floor.wasm).
+  for (const entry of performance.getEntriesByType('resource')) {
+    const file = entry.name.slice(entry.name.lastIndexOf('/') + 1).replace('floor.wasm', 'gravenfold.wasm');
+    if (file === 'gravenfold.wasm' || file === 'gravenfold.data') {
+      marks[file] = entry.responseEnd;
+    }
+  }
+  return marks;
+}
+
+// Runs in the page: resolves once the page's copy is kept (or at once where
+// no service worker can run, or none was asked for).
+function copyKept() {
+  if (!('serviceWorker' in navigator)) {
+    return Promise.resolve(false);
+  }
+  return navigator.serviceWorker.getRegistration().then(function (registration) {
+    return registration ? navigator.serviceWorker.ready.then(() => true) : false;
+  });
+}
+
+// A browser driven by puppeteer (chromium, Firefox): visit(url) resolves to
+// the page's marks.
+async function puppeteerBrowser(engine, throttle) {
+  const browser = await web.launch([], { engine });
+  return {
+    async visit(url) {
+      const page = await browser.newPage();
+      try {
+        await page.setViewport({ width: 1100, height: 1300, deviceScaleFactor: 1 });
+        await page.evaluateOnNewDocument(watchFirstFrame);
+        if (throttle > 1) {
+          const session = await page.createCDPSession();
+          await session.send('Emulation.setCPUThrottlingRate', { rate: throttle });
+        }
+        await page.goto(url, { timeout: TIMEOUT_MS });
+        const marks = await (await page.waitForFunction(readMarks, { polling: 50, timeout: TIMEOUT_MS })).jsonValue();
+        await page.evaluate(copyKept);
+        return marks;
+      } finally {
+        await page.close();
+      }
+    },
+    close: () => browser.close(),
+  };
+}
+
+function freePort() {
+  return new Promise(function (resolve) {
+    const server = net.createServer();
+    server.listen(0, '127.0.0.1', function () {
+      const port = server.address().port;
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+// WebKitGTK's MiniBrowser through WebKitWebDriver, with the few commands of
+// classic WebDriver a visit needs.
+async function webkitBrowser() {
+  const port = await freePort();
+  const driver = childProcess.spawn('WebKitWebDriver', ['--port=' + port], { stdio: 'ignore' });
+  const base = 'http://127.0.0.1:' + port;
+  async function send(method, where, body) {
+    const response = await fetch(base + where, {
+      method, headers: { 'Content-Type': 'application/json' }, body: body ? JSON.stringify(body) : undefined,
+    });
+    const answer = await response.json();
+    if (!response.ok) {
+      throw new Error('WebDriver ' + method + ' ' + where + ': ' + JSON.stringify(answer.value));
+    }
+    return answer.value;
+  }
+  for (let tries = 0; ; ++tries) {
+    try {
+      await send('GET', '/status');
+      break;
+    } catch (error) {
+      if (tries > 100) {
+        throw error;
+      }
+      await web.sleep(100);
+    }
+  }
+  const session = (await send('POST', '/session', {
+    capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': {
+      binary: MINIBROWSER,
+      // Nothing but this machine is reached.
+      args: ['--automation', '--proxy=http://127.0.0.1:9', '--ignore-host=127.0.0.1'],
+    } } },
+  })).sessionId;
+  const at = '/session/' + session;
+  await send('POST', at + '/timeouts', { script: TIMEOUT_MS, pageLoad: TIMEOUT_MS });
+  const home = await send('GET', at + '/window');
+  function run(fn) {
+    return send('POST', at + '/execute/async', {
+      script: 'const done = arguments[0]; Promise.resolve((' + fn.toString() + ')()).then(done, ' +
+              '(error) => done({ error: String(error) }));',
+      args: [],
+    });
+  }
+  return {
+    async visit(url) {
+      // A window of its own: a tab behind another gets no animation frames.
+      const { handle } = await send('POST', at + '/window/new', { type: 'window' });
+      await send('POST', at + '/window', { handle });
+      try {
+        await send('POST', at + '/window/rect', { width: 1100, height: 1300 }).catch(() => {});
+        await send('POST', at + '/url', { url });
+        let marks = null;
+        const deadline = Date.now() + TIMEOUT_MS;
+        while (!(marks = await run(readMarks))) {
+          if (Date.now() > deadline) {
+            throw new Error('no first frame at ' + url);
+          }
+          await web.sleep(50);
+        }
+        await run(copyKept);
+        return marks;
+      } finally {
+        await send('DELETE', at + '/window');
+        await send('POST', at + '/window', { handle: home });
+      }
+    },
+    async close() {
+      await send('DELETE', at).catch(() => {});
+      driver.kill();
+    },
+  };
+}
+
+function launchEngine(name) {
+  if (name === 'webkit') {
+    return webkitBrowser();
+  }
+  if (name === 'chromium-4x') {
+    return puppeteerBrowser('chromium', 4);
+  }
+  return puppeteerBrowser(name, 1);
+}
+
+function median(values) {
+  const sorted = values.filter((v) => v !== undefined && !Number.isNaN(v)).sort((a, b) => a - b);
+  if (sorted.length === 0) {
+    return NaN;
+  }
+  const middle = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+}
+
+function ms(value) {
+  return Number.isNaN(value) ? '-' : Math.round(value) + ' ms';
+}
+
+function parseArguments(argv) {
+  const options = { rounds: 7, engines: ALL_ENGINES, floor: null, sites: [] };
+  for (let i = 0; i < argv.length; ++i) {
+    if (argv[i] === '--rounds') {
+      options.rounds = Number(argv[++i]);
+    } else if (argv[i] === '--engines') {
+      options.engines = argv[++i].split(',');
+    } else if (options.floor === null) {
+      options.floor = path.resolve(argv[i]);
+    } else {
+      options.sites.push(path.resolve(argv[i]));
+    }
+  }
+  if (options.sites.length === 0 || !(options.rounds > 0)) {
+    throw new Error('usage: first_frame.js [--rounds N] [--engines LIST] FLOOR_DIR SITE_DIR...');
+  }
+  for (const name of options.engines) {
+    if (!ALL_ENGINES.includes(name)) {
+      throw new Error('unknown engine ' + name + ' (not one of ' + ALL_ENGINES.join(', ') + ')');
+    }
+  }
+  return options;
+}
+
+async function main() {
+  const { rounds, engines, floor, sites } = parseArguments(process.argv.slice(2));
+  // What each visit opens: the floor, each site (by its folder's name, or
+  // its place in the list where names repeat), and the first site again.
+  const names = sites.map((site) => path.basename(site));
+  const labels = new Set(names).size === names.length ? names : names.map((name, i) => 'site ' + (i + 1));
+  const kinds = ['floor', ...labels];
+  // Every visit has a folder of its own: nothing of it is cached, and a
+  // site's copy is a copy of its own.
+  const root = fs.mkdtempSync(path.join(os.tmpdir(), 'gravenfold-start-'));
+  let visits = 0;
+  function fresh() {
+    const folder = 'v' + ++visits;
+    fs.mkdirSync(path.join(root, folder));
+    fs.symlinkSync(floor, path.join(root, folder, 'floor'));
+    sites.forEach((site, i) => fs.symlinkSync(site, path.join(root, folder, 'site' + i)));
+    return folder;
+  }
+  const server = await web.serve(root);
+  const browsers = {};
+  const results = {};
+  const first = (marks) => marks['gravenfold-first-frame'];
+  try {
+    for (const name of engines) {
+      browsers[name] = await launchEngine(name);
+      results[name] = [];
+      // The browser's first pages pay for its start: not measured.
+      const warm = fresh();
+      await browsers[name].visit(server.origin + '/' + warm + '/floor/');
+      await browsers[name].visit(server.origin + '/' + warm + '/site0/');
+    }
+    for (let round = 1; round <= rounds; ++round) {
+      for (const name of engines) {
+        const folder = fresh();
+        const url = (kind) => server.origin + '/' + folder + '/' +
+                              (kind === 'floor' ? 'floor' : 'site' + labels.indexOf(kind)) + '/';
+        const result = {};
+        for (let i = 0; i < kinds.length; ++i) {
+          const kind = kinds[(i + round) % kinds.length];
+          result[kind] = await browsers[name].visit(url(kind));
+        }
+        result.again = await browsers[name].visit(url(labels[0]));
+        results[name].push(result);
+        console.log('round %d, %s: %s; %s again %s', round, name,
+                    kinds.map((kind) => kind + ' ' + ms(first(result[kind]))).join(', '), labels[0],
+                    ms(first(result.again)));
+      }
+    }
+  } finally {
+    for (const name of Object.keys(browsers)) {
+      await browsers[name].close();
+    }
+    server.close();
+    fs.rmSync(root, { recursive: true, force: true });
+  }
+
+  console.log('\nMedians of %d rounds, from navigation to the first picture (differences: the median of ' +
+              'each round\'s difference to its floor):\n', rounds);
+  const columns = [...labels, labels[0] + ', next visit'];
+  const kindOf = (column, i) => (i < labels.length ? labels[i] : 'again');
+  console.log('| Engine | Floor | ' + columns.map((c) => c + ' | − floor').join(' | ') + ' |');
+  console.log('|---|---|' + columns.map(() => '---|---|').join(''));
+  for (const name of engines) {
+    const cells = [ms(median(results[name].map((r) => first(r.floor))))];
+    columns.forEach(function (column, i) {
+      const kind = kindOf(column, i);
+      cells.push(ms(median(results[name].map((r) => first(r[kind])))));
+      cells.push(ms(median(results[name].map((r) => first(r[kind]) - first(r.floor)))));
+    });
+    console.log('| %s | %s |', name, cells.join(' | '));
+  }
+  console.log('\nWhere the time goes (medians, ms from navigation):\n');
+  console.log('| Engine | Visit | ' + STEPS.map((s) => (s.startsWith('gravenfold-') ? s.slice(11) : s + ' got'))
+                                          .join(' | ') + ' |');
+  console.log('|---|---|' + STEPS.map(() => '---|').join(''));
+  for (const name of engines) {
+    for (const kind of [...kinds, 'again']) {
+      const cells = STEPS.map((step) => ms(median(results[name].map((r) => r[kind][step]))));
+      console.log('| %s | %s | %s |', name, kind === 'again' ? labels[0] + ', next visit' : kind, cells.join(' | '));
+    }
+  }
+}
+
+main().catch(function (error) {
+  console.error(error);
+  process.exit(1);
+});
