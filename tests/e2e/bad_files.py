@@ -328,7 +328,7 @@ class BadFiles(GameTestCase):
                 # it could hide at most 32 x 32 of it.
                 box = (512, PLAYER_CENTRE_Y - 30, 572, PLAYER_CENTRE_Y + 30)
                 self.assertGreater(game.screenshot().count(is_player_blue, box), 1500)
-            game.hold(["Escape"], 0.3)
+            game.quit()
             status, peak = game.wait_with_usage()
             output = self.shown(game)
             self.assertEqual(status, 0, output)

@@ -298,7 +298,7 @@ class Installed(GameTestCase):
 
     def test_window_version_lines_and_escape(self):
         game = self.start_installed().wait_for_window()
-        game.hold(["Escape"], 0.3)
+        game.quit()
         self.assertEqual(game.wait(), 0, game.output())
         # The C library writes CR LF line ends; the harness reads them as
         # lines, as Python does, and the texts must match Linux's line for line.
@@ -336,7 +336,7 @@ class FirstFrame(GameTestCase):
         shot = game.start().wait_for_window().screenshot()
         # A drawn frame, not just the cleared window: the player in the middle.
         self.assertTrue(player_drawn_at_centre(shot), "the player is not drawn at the centre")
-        game.hold(["Escape"], 0.3)
+        game.quit()
         self.assertEqual(game.wait(), 0, game.output())
         return shot
 
