@@ -53,19 +53,20 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 TIMEOUT_SCALE = float(os.environ.get("E2E_TIMEOUT_SCALE", "1"))
 
 # An input sent to the X server before FrameCounter.sync() has been read by
-# a frame of the game, and that frame drawn, by the third frame drawn after
-# the sync. Mesa's buffer swap puts the picture into the window and waits for
-# the server's answer (XShmPutImage, then XSync), and the server writes to
-# each connection in the order it made things. The first frame drawn after
-# the sync, k, was put into the window after the server had handled the
-# input, so the answer that ends k's swap comes after the input on the game's
-# connection, and frame k + 1, the second drawn, reads the input when it
-# pumps its events. Wine swaps on one connection and reads input on another,
-# which the server may write out just after that answer, but before it
-# answers frame k + 1's swap: frame k + 2 reads the input at the latest. (On
-# a busy machine the first frame to show a key press came 1 or 2 frames after
-# the sync on Linux, at most 1 under Wine; tests/README.md.)
-INPUT_FRAMES = 3
+# a frame of the game, and that frame drawn, once INPUT_FRAMES frames have
+# been drawn after the sync. Mesa's buffer swap puts the picture into the
+# window and waits for the server's answer (XShmPutImage, then XSync), and
+# the server writes to each connection in the order it made things. The
+# first frame drawn after the sync, k, was put into the window after the
+# server had handled the input, so the answer that ends k's swap comes after
+# the input on the game's connection, and frame k + 1, the second drawn,
+# reads the input when it pumps its events. Wine swaps on one connection and
+# reads input on another, which the server may write out just after that
+# answer, but before it answers frame k + 1's swap: frame k + 2, the third,
+# reads the input at the latest. One frame more than that, as the argument
+# leans on how Mesa, Xlib, SDL and Wine work today (tests/README.md has the
+# measured figures).
+INPUT_FRAMES = 4
 # The same pictures over this many frames (a second at the frame cap, as the
 # browser's scenarios have it) show a game at rest.
 REST_FRAMES = 144
@@ -430,29 +431,32 @@ class FrameCounter:
         self.x11.XSync(self.display, 0)
         return self._frames_before(request)
 
-    def screenshot(self):
+    def screenshot(self, top=0, bottom=WINDOW_HEIGHT):
+        """The window's rows from `top` to `bottom` (exclusive), all of them
+        unless told."""
         z_pixmap = 2
+        width = WINDOW_WIDTH
+        height = bottom - top
         request = self.x11.XNextRequest(self.display)
-        image = self.x11.XGetImage(self.display, self.window, 0, 0, WINDOW_WIDTH, WINDOW_HEIGHT,
-                                   0xffffffff, z_pixmap)
+        image = self.x11.XGetImage(self.display, self.window, 0, top, width, height, 0xffffffff,
+                                   z_pixmap)
         frame = self._frames_before(request)
         if not image:
             raise WindowGone()
         info = image.contents
         if info.bits_per_pixel != 32:
             raise RuntimeError("expected a 32-bit visual, got %d bits" % info.bits_per_pixel)
-        raw = ctypes.string_at(info.data, info.bytes_per_line * WINDOW_HEIGHT)
+        raw = ctypes.string_at(info.data, info.bytes_per_line * height)
         self.x11.XFree(ctypes.c_void_p(info.data))
         self.x11.XFree(image)
         # 24-bit TrueColor in 32-bit pixels, little endian: B, G, R, pad.
-        width = WINDOW_WIDTH
-        pixels = bytearray(width * WINDOW_HEIGHT * 3)
-        for y in range(WINDOW_HEIGHT):
+        pixels = bytearray(width * height * 3)
+        for y in range(height):
             row = raw[y * info.bytes_per_line:y * info.bytes_per_line + width * 4]
             pixels[y * width * 3:(y + 1) * width * 3:3] = row[2::4]
             pixels[y * width * 3 + 1:(y + 1) * width * 3:3] = row[1::4]
             pixels[y * width * 3 + 2:(y + 1) * width * 3:3] = row[0::4]
-        return Screenshot(width, WINDOW_HEIGHT, bytes(pixels), frame)
+        return Screenshot(width, height, bytes(pixels), frame)
 
     def request_close(self):
         """Sends the window manager's close request (WM_DELETE_WINDOW), as a
@@ -782,8 +786,8 @@ class GameRun:
         # No wait: the motion reaches the game before any input sent after it.
         self.xdotool("mousemove", "--window", self.window, x, y)
 
-    def screenshot(self):
-        return self.frames.screenshot()
+    def screenshot(self, top=0, bottom=WINDOW_HEIGHT):
+        return self.frames.screenshot(top, bottom)
 
     def request_close(self):
         self.frames.request_close()

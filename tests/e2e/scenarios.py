@@ -6,9 +6,9 @@ List them: python3 tests/e2e/scenarios.py --list
 
 import re
 
-from harness import (FATAL_HEADER, MOUSE_LEFT, PLAYER_CENTRE_Y, PROMPT, Colour, GameTestCase,
-                     fatal_frame_pattern, is_player_blue, main, player_drawn_at_centre,
-                     wait_until, world_to_window)
+from harness import (FATAL_HEADER, INPUT_FRAMES, MOUSE_LEFT, PLAYER_CENTRE_Y, PROMPT, Colour,
+                     GameTestCase, fatal_frame_pattern, is_player_blue, main,
+                     player_drawn_at_centre, wait_until, world_to_window)
 
 VICTORY_MESSAGE = "runtimerror fake derp I just want to quit mkay"
 
@@ -264,6 +264,41 @@ class Scenarios(GameTestCase):
         self.assertIsNotNone(closer, "Q did not make the tiles larger")
         farther = self.tap_until(game, "e", lambda shot: shot.count(is_red_brick) < normal * 0.7)
         self.assertIsNotNone(farther, "E did not make the tiles smaller")
+
+    def test_a_frame_reads_a_key_within_input_frames(self):
+        # The harness lets go of a key once INPUT_FRAMES frames have been
+        # drawn after the X server handled the press (harness.py says why
+        # that is enough). Here, for presses of Q and E: no picture drawn that
+        # late may still show the zoom of before the press. The pictures are
+        # of one row of the window, quick enough to read that some come a
+        # frame apart; one that came later with no earlier one tells nothing,
+        # and fails nothing. Near zoom 1 the row crosses the edges of wall
+        # tiles, which every zoom step moves, so each press zooms back
+        # towards it.
+        game = self.start_game(level="quiet.txt").start().wait_for_window()
+        normal = game.screenshot().count(is_red_brick)
+        row = (200, 201)
+        for press in range(20):
+            game.frames_after()  # the last release read: the zoom stands
+            red = game.screenshot().count(is_red_brick)
+            key = "e" if red > normal else "q"
+            before = game.screenshot(*row).pixels
+            game.xdotool("keydown", key)
+            pressed = game.frames.sync()
+
+            def zoomed():
+                shot = game.screenshot(*row)
+                changed = shot.pixels != before
+                self.assertTrue(changed or shot.frame - pressed < INPUT_FRAMES,
+                                "press %d of %s (red bricks %d, at zoom 1 %d): the picture drawn "
+                                "%d frames after it shows no zoom" %
+                                (press, key, red, normal, shot.frame - pressed))
+                return changed
+
+            try:
+                self.assertTrue(wait_until(zoomed, 20), "press %d of %s: no zoom" % (press, key))
+            finally:
+                game.xdotool("keyup", key)
 
     @staticmethod
     def tap_until(game, key, seen, timeout=60):
