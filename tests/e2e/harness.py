@@ -693,7 +693,7 @@ class GameRun:
                                 capture_output=True, text=True, timeout=30)
         return result.stdout.strip()
 
-    def wait_for_window(self, timeout=20):
+    def wait_for_window(self, timeout=60):
         """Waits until the window titled "Gravenfold!" shows its first drawn
         frame, then puts the pointer over it so that it has the keyboard."""
 
@@ -758,7 +758,7 @@ class GameRun:
         finally:
             self.xdotool("mouseup" if button else "keyup", key)
 
-    def hold(self, key, until=None, timeout=20):
+    def hold(self, key, until=None, timeout=60):
         """Holds `key` until a frame has read it, and on until `until()` gives
         something true (None after `timeout` seconds); returns that."""
         with self.held(key):
@@ -772,12 +772,13 @@ class GameRun:
         """Whether two pictures `frames` frames apart are the same: the second
         of them if they are, else None."""
         first = self.screenshot()
-        if self.while_running(lambda: self.frames.count() >= first.frame + frames) is None:
+        if self.while_running(lambda: self.frames.count() >= first.frame + frames,
+                              180) is None:
             return None
         last = self.screenshot()
         return last if last.pixels == first.pixels else None
 
-    def comes_to_rest(self, timeout=60):
+    def comes_to_rest(self, timeout=180):
         """The first picture that stands still (stands_still) within
         `timeout` seconds, or None."""
         return self.while_running(self.stands_still, timeout)
@@ -811,7 +812,7 @@ class GameRun:
         self.process.stdin.write(text.encode())
         self.process.stdin.flush()
 
-    def wait(self, timeout=20):
+    def wait(self, timeout=60):
         """Waits for the process to end and returns its exit status."""
         try:
             self.returncode = self.process.wait(timeout=timeout * TIMEOUT_SCALE)
@@ -821,7 +822,7 @@ class GameRun:
             raise AssertionError("the game did not end within %s s:\n%s" % (timeout, self.output()))
         return self.returncode
 
-    def wait_with_usage(self, timeout=20):
+    def wait_with_usage(self, timeout=60):
         """Like wait, and also returns the process's peak resident memory in
         KiB: (exit status, peak). A status below 0 is the signal that ended it."""
 

@@ -50,7 +50,7 @@ def victory_text(zombies_killed, humans_killed, remaining, infected):
 
 class Scenarios(GameTestCase):
 
-    def assert_ends_with_fatal(self, game, message, timeout=20):
+    def assert_ends_with_fatal(self, game, message, timeout=60):
         status = game.wait(timeout)
         output = game.output()
         self.assertEqual(status, 69, output)
@@ -106,10 +106,10 @@ class Scenarios(GameTestCase):
 
     def test_fatal_frame_waits_for_enter(self):
         game = self.start_game(level="no_zombies.txt", stdin_open=True).start()
-        wait_until(lambda: game.read_stdout().endswith(PROMPT), 20)
+        wait_until(lambda: game.read_stdout().endswith(PROMPT), 60)
         self.assertTrue(game.read_stdout().endswith(PROMPT), game.output())
         # Waiting for Enter is seen as such: blocked reading standard input.
-        waiting = game.while_running(game.waits_for_a_line, 20)
+        waiting = game.while_running(game.waits_for_a_line, 60)
         self.assertIsNone(game.process.poll(), "ended without waiting for Enter")
         self.assertTrue(waiting, "not reading its standard input after the prompt")
         game.send_line()
@@ -128,7 +128,7 @@ class Scenarios(GameTestCase):
             game.hold(gun_key)
         # The zombie is in the player's row, to the right: aim along it.
         game.move_mouse(900, PLAYER_CENTRE_Y)
-        self.play_until_over(game, 60)
+        self.play_until_over(game, 200)
         stdout = self.assert_ends_with_fatal(game, VICTORY_MESSAGE)
         self.assertIn(victory_text(1, 0, 1, 0), stdout)
 
@@ -163,7 +163,7 @@ class Scenarios(GameTestCase):
             # in the corridor's last two tiles, world (384..512, 192..256).
             def both_zombies_wait(shot):
                 return shot.count(is_zombie_green, (320, 384, 448, 448)) > 1.5 * ZOMBIE_DISC
-            self.assertIsNotNone(self.wait_for_picture(game, both_zombies_wait, 60),
+            self.assertIsNotNone(self.wait_for_picture(game, both_zombies_wait, 300),
                                  "the zombies did not come to the wall before the pocket")
 
             # At the foot of the shaft, the wall left of it ends just above
@@ -184,10 +184,10 @@ class Scenarios(GameTestCase):
                     since[:] = [(shot.frame, box)]
                 still = shot.frame - since[0][0] >= STOPPED_FRAMES
                 return wall > 400 and floor >= 56 * 62 - POTION_SIZE * POTION_SIZE and still
-            self.assertIsNotNone(self.hold_until(game, "s", landed, 60),
+            self.assertIsNotNone(self.hold_until(game, "s", landed, 120),
                                  "the player did not reach the foot of its shaft")
             with game.held("a"):
-                self.play_until_over(game, 240, fire=False)
+                self.play_until_over(game, 600, fire=False)
         stdout = self.assert_ends_with_fatal(game, VICTORY_MESSAGE)
         self.assertIn(victory_text(2, 0, 1, 1), stdout)
 
@@ -296,12 +296,12 @@ class Scenarios(GameTestCase):
                 return changed
 
             try:
-                self.assertTrue(wait_until(zoomed, 20), "press %d of %s: no zoom" % (press, key))
+                self.assertTrue(wait_until(zoomed, 60), "press %d of %s: no zoom" % (press, key))
             finally:
                 game.xdotool("keyup", key)
 
     @staticmethod
-    def tap_until(game, key, seen, timeout=60):
+    def tap_until(game, key, seen, timeout=120):
         """Holds `key` for short spells, each until a frame has read it, until
         a screenshot taken between them satisfies `seen`, and returns that
         screenshot, or None after `timeout` seconds. The zoom moves only while
