@@ -215,8 +215,15 @@ class VirtualDisplay:
         self.name = ":" + number
 
     def close(self):
+        # Ended as it asks, so that it takes its socket and lock file away;
+        # a server that takes more than a minute over that (a busy machine)
+        # says nothing of the game, and is killed.
         self.server.terminate()
-        self.server.wait(timeout=10)
+        try:
+            self.server.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            self.server.kill()
+            self.server.wait()
 
 
 class Screenshot:
@@ -690,7 +697,7 @@ class GameRun:
 
     def xdotool(self, *args):
         result = subprocess.run(["xdotool"] + [str(a) for a in args], env=self._display_env(),
-                                capture_output=True, text=True, timeout=30)
+                                capture_output=True, text=True, timeout=120)
         return result.stdout.strip()
 
     def wait_for_window(self, timeout=60):

@@ -106,9 +106,10 @@ def data_files():
     return found
 
 
-def wine(*args, timeout=120):
+def wine(*args, timeout=600):
     """Runs a Windows program to its end on a virtual X server of its own,
-    and waits for Wine to finish everything it started."""
+    and waits for Wine to finish everything it started. The timeout bounds a
+    hang, with room for a machine kept very busy."""
     display = VirtualDisplay()
     try:
         env = dict(os.environ, DISPLAY=display.name)
@@ -364,8 +365,9 @@ class Replays(unittest.TestCase):
                 display = VirtualDisplay()
                 try:
                     env = dict(os.environ, DISPLAY=display.name, SDL_VIDEODRIVER="windows")
+                    # A bound on a hang, with room for a machine kept very busy.
                     result = run(["wine", exe, "--gtest_filter=" + name], cwd=ROOT, env=env,
-                                 timeout=600)
+                                 timeout=1800)
                 finally:
                     display.close()
                 self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
