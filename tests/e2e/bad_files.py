@@ -24,7 +24,7 @@ FRAGMENT = "Shaders/textureShading.frag"
 
 # A refusal takes about a second, a few in the sanitizer build on a busy
 # machine, tens on one kept very busy; this only tells an ending from a hang.
-REFUSAL_SECONDS = 60
+REFUSAL_SECONDS = 120
 # Peak resident memory of any run. The game needs about 100 MiB under Mesa's
 # software renderer (about twice that with AddressSanitizer); a decoder that
 # believed a 100,000 x 100,000 header or inflated the 1 GiB text bomb would

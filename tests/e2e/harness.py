@@ -819,7 +819,7 @@ class GameRun:
         self.process.stdin.write(text.encode())
         self.process.stdin.flush()
 
-    def wait(self, timeout=60):
+    def wait(self, timeout=120):
         """Waits for the process to end and returns its exit status."""
         try:
             self.returncode = self.process.wait(timeout=timeout * TIMEOUT_SCALE)
@@ -829,7 +829,7 @@ class GameRun:
             raise AssertionError("the game did not end within %s s:\n%s" % (timeout, self.output()))
         return self.returncode
 
-    def wait_with_usage(self, timeout=60):
+    def wait_with_usage(self, timeout=120):
         """Like wait, and also returns the process's peak resident memory in
         KiB: (exit status, peak). A status below 0 is the signal that ended it."""
 

@@ -50,7 +50,7 @@ def victory_text(zombies_killed, humans_killed, remaining, infected):
 
 class Scenarios(GameTestCase):
 
-    def assert_ends_with_fatal(self, game, message, timeout=60):
+    def assert_ends_with_fatal(self, game, message, timeout=120):
         status = game.wait(timeout)
         output = game.output()
         self.assertEqual(status, 69, output)
