@@ -7,12 +7,11 @@ real game in a real window through the end-to-end harness.
 
 import os
 import sys
-import time
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 
-from harness import GameRun  # noqa: E402
+from harness import MOUSE_LEFT, GameRun  # noqa: E402
 
 
 def main():
@@ -20,15 +19,14 @@ def main():
         game = GameRun("screenshot", level_text=level.read())
     try:
         game.start().wait_for_window()
-        # Let the town come alive for a moment, then fire the shotgun so that
-        # bullets are in the picture.
-        time.sleep(1.0)
-        game.hold(["2"], 0.1)
+        # Let the town come alive for a second's frames, then fire the
+        # shotgun for some 17 frames so that bullets are in the picture.
+        game.frames_after(144)
+        game.hold("2")
         game.move_mouse(820, 200)
-        game.xdotool("mousedown", 1)
-        time.sleep(0.12)
-        shot = game.screenshot()
-        game.xdotool("mouseup", 1)
+        with game.held(MOUSE_LEFT):
+            game.frames_after(14)
+            shot = game.screenshot()
         target = os.path.join(ROOT, "docs", "screenshot.png")
         shot.save_png(target)
         print("wrote", os.path.relpath(target, ROOT))

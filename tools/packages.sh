@@ -5,9 +5,10 @@
 BUILD_PACKAGES=(g++ make cmake pkg-config libsdl2-dev libglew-dev libglm-dev libpng-dev
                 zlib1g-dev libgl-dev libgl1-mesa-dri)
 # What the test suites need on top: GoogleTest, a virtual X server, xdotool
-# to drive the real window, and faketime to pin the calendar (the game's seed)
-# for the end-to-end scenarios.
-TEST_PACKAGES=(libgtest-dev xvfb xauth xdotool x11-utils python3 faketime)
+# to drive the real window, the X DAMAGE library by which the end-to-end
+# harness counts the window's frames, and faketime to pin the calendar (the
+# game's seed) for the end-to-end scenarios.
+TEST_PACKAGES=(libgtest-dev xvfb xauth xdotool x11-utils libxdamage1 python3 faketime)
 # The benchmarks, and the peers they are measured against.
 BENCH_PACKAGES=(libbenchmark-dev libsfml-dev)
 # Sanitizers and fuzzing: clang with its runtime libraries.
@@ -21,10 +22,11 @@ PACKAGE_TEST_PACKAGES=(dpkg-dev file lintian desktop-file-utils appstream man-db
 # zlib, glm's headers, dpkg-dev for unpacking Debian's sources of the other
 # libraries, icoutils for the icon (and reading it back), NSIS for the
 # installer, GoogleTest's sources for the replays, Wine to run it all, and
-# faketime for the scenarios' pinned calendar.
+# what the scenarios need as on Linux: the virtual X server, xdotool, the X
+# DAMAGE library and faketime for their pinned calendar.
 WINDOWS_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix libz-mingw-w64-dev libglm-dev dpkg-dev
-                  icoutils nsis wine wine64 googletest xvfb xauth xdotool x11-utils python3
-                  faketime)
+                  icoutils nsis wine wine64 googletest xvfb xauth xdotool x11-utils libxdamage1
+                  python3 faketime)
 
 # The browser build and its tests: Debian's emscripten, the tools that unpack
 # Debian source packages for its libraries, node for the browser driver, and

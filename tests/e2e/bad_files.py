@@ -23,8 +23,8 @@ VERTEX = "Shaders/textureShading.vert"
 FRAGMENT = "Shaders/textureShading.frag"
 
 # A refusal takes about a second, a few in the sanitizer build on a busy
-# machine; this only tells an ending from a hang.
-REFUSAL_SECONDS = 30
+# machine, tens on one kept very busy; this only tells an ending from a hang.
+REFUSAL_SECONDS = 120
 # Peak resident memory of any run. The game needs about 100 MiB under Mesa's
 # software renderer (about twice that with AddressSanitizer); a decoder that
 # believed a 100,000 x 100,000 header or inflated the 1 GiB text bomb would
@@ -328,7 +328,7 @@ class BadFiles(GameTestCase):
                 # it could hide at most 32 x 32 of it.
                 box = (512, PLAYER_CENTRE_Y - 30, 572, PLAYER_CENTRE_Y + 30)
                 self.assertGreater(game.screenshot().count(is_player_blue, box), 1500)
-            game.hold(["Escape"], 0.3)
+            game.quit()
             status, peak = game.wait_with_usage()
             output = self.shown(game)
             self.assertEqual(status, 0, output)

@@ -2,8 +2,10 @@
 and drives it the way a player would: real key and mouse events (xdotool),
 screenshots of the window, console output and exit status.
 
-The game reads keys as levels once per frame, so a key is held (down, a short
-wait, up) rather than tapped.
+The game reads keys as levels once per frame, so a key is held (down, until a
+frame has seen it, up) rather than tapped. Every wait waits for something the
+harness can see: frames the window has shown (FrameCounter), a picture, a
+line printed, the end of the process. A timeout only bounds a failure.
 
 Every random engine of the game is seeded from the calendar time in whole
 seconds. Each run sees a pinned, frozen calendar (Debian's libfaketime, the
@@ -13,6 +15,7 @@ seed: E2E_SEED, or DEFAULT_SEED. A failing case names the seed and the
 command that replays it.
 """
 
+import bisect
 import contextlib
 import ctypes
 import ctypes.util
@@ -46,8 +49,31 @@ CONTROLLER_SCRIPT = "controller.txt"
 ARTIFACTS = os.environ.get("E2E_ARTIFACTS", os.path.join(ROOT, "build", "e2e-artifacts"))
 HERE = os.path.dirname(os.path.abspath(__file__))
 # Sanitizer builds start and end several times slower; their runs stretch
-# every wait by this factor.
+# every timeout by this factor.
 TIMEOUT_SCALE = float(os.environ.get("E2E_TIMEOUT_SCALE", "1"))
+
+# An input sent to the X server before FrameCounter.sync() has been read by
+# a frame of the game, and that frame drawn, once INPUT_FRAMES frames have
+# been drawn after the sync. Mesa's buffer swap puts the picture into the
+# window and waits for the server's answer (XShmPutImage, then XSync), and
+# the server writes to each connection in the order it made things. The
+# first frame drawn after the sync, k, was put into the window after the
+# server had handled the input, so the answer that ends k's swap comes after
+# the input on the game's connection, and frame k + 1, the second drawn,
+# reads the input when it pumps its events. Wine swaps on one connection and
+# reads input on another, which the server may write out just after that
+# answer, but before it answers frame k + 1's swap: frame k + 2, the third,
+# reads the input at the latest. One frame more than that, as the argument
+# leans on how Mesa, Xlib, SDL and Wine work today (tests/README.md has the
+# measured figures).
+INPUT_FRAMES = 4
+# The same pictures over this many frames (a second at the frame cap, as the
+# browser's scenarios have it) show a game at rest.
+REST_FRAMES = 144
+# hold()'s name for the left mouse button.
+MOUSE_LEFT = 1
+# The number of read(2) on x86-64, as /proc/PID/syscall shows it.
+READ_SYSCALL = "0"
 
 WINDOW_WIDTH = 1024
 WINDOW_HEIGHT = 768
@@ -151,7 +177,8 @@ def player_drawn_at_centre(shot):
 
 def wait_until(condition, timeout):
     """Polls `condition` until it gives something true and returns that, or
-    None once `timeout` seconds (stretched by TIMEOUT_SCALE) have passed."""
+    None once `timeout` seconds (stretched by TIMEOUT_SCALE) have passed: the
+    only wait loop of the harness."""
     deadline = time.time() + timeout * TIMEOUT_SCALE
     while True:
         result = condition()
@@ -188,17 +215,26 @@ class VirtualDisplay:
         self.name = ":" + number
 
     def close(self):
+        # Ended as it asks, so that it takes its socket and lock file away;
+        # a server that takes more than a minute over that (a busy machine)
+        # says nothing of the game, and is killed.
         self.server.terminate()
-        self.server.wait(timeout=10)
+        try:
+            self.server.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            self.server.kill()
+            self.server.wait()
 
 
 class Screenshot:
-    """RGB pixels of a window, read through Xlib."""
+    """RGB pixels of a window, read through Xlib, and how many frames the
+    window had shown when they were read."""
 
-    def __init__(self, width, height, pixels):
+    def __init__(self, width, height, pixels, frame):
         self.width = width
         self.height = height
         self.pixels = pixels  # bytes, 3 per pixel, rows top first
+        self.frame = frame
 
     def at(self, x, y):
         i = 3 * (y * self.width + x)
@@ -286,43 +322,165 @@ def _xlib():
     x11.XOpenDisplay.restype = ctypes.c_void_p
     x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
     x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XNextRequest.restype = ctypes.c_ulong
+    x11.XNextRequest.argtypes = [ctypes.c_void_p]
+    x11.XPending.argtypes = [ctypes.c_void_p]
+    x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+    x11.XGetImage.restype = ctypes.POINTER(_XImage)
+    x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                              ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+    x11.XFree.argtypes = [ctypes.c_void_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.c_void_p]
     return x11
+
+
+def _xdamage():
+    found = ctypes.util.find_library("Xdamage")
+    if not found:
+        raise RuntimeError("libXdamage is missing: install Debian's package libxdamage1")
+    damage = ctypes.cdll.LoadLibrary(found)
+    damage.XDamageQueryExtension.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int),
+                                             ctypes.POINTER(ctypes.c_int)]
+    damage.XDamageCreate.restype = ctypes.c_ulong
+    damage.XDamageCreate.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int]
+    return damage
+
+
+class _XDamageNotifyEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("drawable", ctypes.c_ulong),
+                ("damage", ctypes.c_ulong), ("level", ctypes.c_int), ("more", ctypes.c_int),
+                ("timestamp", ctypes.c_ulong), ("x", ctypes.c_short), ("y", ctypes.c_short),
+                ("width", ctypes.c_ushort), ("height", ctypes.c_ushort)]
+
+
+class _XClientMessageEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5)]
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [("damage", _XDamageNotifyEvent), ("client", _XClientMessageEvent),
+                ("pad", ctypes.c_long * 24)]
 
 
 class WindowGone(Exception):
     """The window was destroyed before the screenshot was taken."""
 
 
-def _grab(display_name, window, width, height):
-    x11 = _xlib()
-    x11.XGetImage.restype = ctypes.POINTER(_XImage)
-    x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
-                              ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
-    x11.XFree.argtypes = [ctypes.c_void_p]
-    display = x11.XOpenDisplay(display_name.encode())
-    if not display:
-        raise RuntimeError("cannot open display " + display_name)
-    try:
+class FrameCounter:
+    """Counts the frames the game's window shows, from outside the game, and
+    takes the window's pictures, on one connection to the X server of its own.
+
+    Each frame ends with one buffer swap, which Mesa's software renderer
+    (under Wine too) puts into the window as one picture of the window's
+    size, and nothing else draws into it: an X DAMAGE object on the window
+    that reports every drawing as a rectangle (XDamageReportRawRectangles)
+    reports one per frame, as many as the game's own count of its swaps.
+    Damage to a window is reported from the windows inside it too (Wine
+    draws into one), and not for the window's own end.
+
+    Every event carries the number of the last request of this connection
+    the server had read when it made the event, so the frames drawn before
+    the server handled a request of ours are told apart from those drawn
+    after: a screenshot knows how many frames had been drawn before it
+    (Screenshot.frame), and sync() how many were drawn before the server had
+    handled everything sent to it so far, by any program that waited for its
+    own requests to be handled (xdotool does before it ends)."""
+
+    RAW_RECTANGLES = 0
+
+    def __init__(self, display_name, window):
+        self.x11 = _xlib()
+        self.display = self.x11.XOpenDisplay(display_name.encode())
+        if not self.display:
+            raise RuntimeError("cannot open display " + display_name)
+        self.window = window
+        damage = _xdamage()
+        event_base, error_base = ctypes.c_int(), ctypes.c_int()
+        if not damage.XDamageQueryExtension(self.display, ctypes.byref(event_base),
+                                            ctypes.byref(error_base)):
+            raise RuntimeError("the X server has no DAMAGE extension")
+        self.damage_notify = event_base.value  # XDamageNotify is the extension's first event
+        damage.XDamageCreate(self.display, window, self.RAW_RECTANGLES)
+        self._serials = []  # of each frame's event, in order
+        self._event = _XEvent()
+        # A new DAMAGE object first reports the whole window, drawn or not.
+        self.sync()
+        self._serials.clear()
+
+    def count(self):
+        """The frames drawn so far, as far as the server has told."""
+        while self.x11.XPending(self.display):
+            self.x11.XNextEvent(self.display, ctypes.byref(self._event))
+            damage = self._event.damage
+            if damage.type == self.damage_notify and \
+                    (damage.width, damage.height) == (WINDOW_WIDTH, WINDOW_HEIGHT):
+                self._serials.append(damage.serial)
+        return len(self._serials)
+
+    def _frames_before(self, request):
+        """The frames drawn before the server read request number `request`
+        (whose reply has come: every event made before it has too)."""
+        self.count()
+        return bisect.bisect_left(self._serials, request)
+
+    def sync(self):
+        """The frames drawn before the server had handled everything sent to
+        it so far."""
+        request = self.x11.XNextRequest(self.display)
+        self.x11.XSync(self.display, 0)
+        return self._frames_before(request)
+
+    def screenshot(self, top=0, bottom=WINDOW_HEIGHT):
+        """The window's rows from `top` to `bottom` (exclusive), all of them
+        unless told."""
         z_pixmap = 2
-        image = x11.XGetImage(display, window, 0, 0, width, height, 0xffffffff, z_pixmap)
+        width = WINDOW_WIDTH
+        height = bottom - top
+        request = self.x11.XNextRequest(self.display)
+        image = self.x11.XGetImage(self.display, self.window, 0, top, width, height, 0xffffffff,
+                                   z_pixmap)
+        frame = self._frames_before(request)
         if not image:
             raise WindowGone()
         info = image.contents
         if info.bits_per_pixel != 32:
             raise RuntimeError("expected a 32-bit visual, got %d bits" % info.bits_per_pixel)
         raw = ctypes.string_at(info.data, info.bytes_per_line * height)
-        x11.XFree(ctypes.c_void_p(info.data))
-        x11.XFree(image)
-    finally:
-        x11.XCloseDisplay(display)
-    # 24-bit TrueColor in 32-bit pixels, little endian: B, G, R, pad.
-    pixels = bytearray(width * height * 3)
-    for y in range(height):
-        row = raw[y * info.bytes_per_line:y * info.bytes_per_line + width * 4]
-        pixels[y * width * 3:(y + 1) * width * 3:3] = row[2::4]
-        pixels[y * width * 3 + 1:(y + 1) * width * 3:3] = row[1::4]
-        pixels[y * width * 3 + 2:(y + 1) * width * 3:3] = row[0::4]
-    return Screenshot(width, height, bytes(pixels))
+        self.x11.XFree(ctypes.c_void_p(info.data))
+        self.x11.XFree(image)
+        # 24-bit TrueColor in 32-bit pixels, little endian: B, G, R, pad.
+        pixels = bytearray(width * height * 3)
+        for y in range(height):
+            row = raw[y * info.bytes_per_line:y * info.bytes_per_line + width * 4]
+            pixels[y * width * 3:(y + 1) * width * 3:3] = row[2::4]
+            pixels[y * width * 3 + 1:(y + 1) * width * 3:3] = row[1::4]
+            pixels[y * width * 3 + 2:(y + 1) * width * 3:3] = row[0::4]
+        return Screenshot(width, height, bytes(pixels), frame)
+
+    def request_close(self):
+        """Sends the window manager's close request (WM_DELETE_WINDOW), as a
+        desktop does when the window's close button is pressed."""
+        event = _XEvent()
+        client_message = 33
+        event.client.type = client_message
+        event.client.window = self.window
+        event.client.message_type = self.x11.XInternAtom(self.display, b"WM_PROTOCOLS", 0)
+        event.client.format = 32
+        event.client.data[0] = self.x11.XInternAtom(self.display, b"WM_DELETE_WINDOW", 0)
+        event.client.data[1] = 0  # CurrentTime
+        self.x11.XSendEvent(self.display, self.window, 0, 0, ctypes.byref(event))
+        self.sync()
+
+    def close(self):
+        self.x11.XCloseDisplay(self.display)
 
 
 class GameTestCase(unittest.TestCase):
@@ -402,6 +560,7 @@ class GameRun:
                         os.path.join(self.workdir, "Levels", "level1.txt"))
         if level_text is not None:
             self.write("Levels/level1.txt", level_text)
+        self.pad_lines = 0  # lines written to the controller script
         if controller:
             self.write(CONTROLLER_SCRIPT, "")
         self.stdin_open = stdin_open
@@ -409,6 +568,7 @@ class GameRun:
         self.display = None
         self.process = None
         self.window = None
+        self.frames = None  # a FrameCounter once the window is there
         self.stdout = ""
         self.stderr = ""
         self.returncode = None
@@ -429,9 +589,38 @@ class GameRun:
     def pad(self, *lines):
         """Appends lines to the controller script ("plug 0", "axis 0 leftx
         32767", "button 0 back 1", "unplug 0"); the game plays them at its
-        next frame's end, or at its start if it has not started yet."""
+        next frame's end, or at its start if it has not started yet. Once the
+        game runs, waits until a frame has read what they did, as the shim
+        reports it (support/ControllerScript.h), and tells whether one did
+        (not if the game ended first)."""
         with open(self.path(CONTROLLER_SCRIPT), "a") as script:
             script.write("".join(line + "\n" for line in lines))
+        self.pad_lines += len(lines)
+        if self.process is None:
+            return True
+
+        def frame_after_the_lines():
+            played = self._pad_report()
+            return played and played[0] >= self.pad_lines and played[1] + 1
+
+        def frames_shown():
+            return (self._pad_report() or (0, 0))[1]
+
+        frame = self.while_running(frame_after_the_lines)
+        return bool(frame and self.while_running(lambda: frames_shown() >= frame))
+
+    def _pad_report(self):
+        """The shim's report, (lines run, frames shown), or None while it
+        holds no whole line."""
+        try:
+            with open(self.path(CONTROLLER_SCRIPT + ".played")) as report:
+                text = report.read()
+        except FileNotFoundError:
+            return None
+        if not text.endswith("\n"):
+            return None
+        lines, frames = text.split()
+        return int(lines), int(frames)
 
     def use_fixture_shader(self, fixture, as_name):
         shutil.copy(os.path.join(HERE, "shaders", fixture), self.path("Shaders/" + as_name))
@@ -480,15 +669,12 @@ class GameRun:
         """Waits for the GL context's version line (or the end of the
         process) and tells whether SDL went past X11: only then does it try
         Wayland, whose library complains about XDG_RUNTIME_DIR."""
-        deadline = time.time() + 10 * TIMEOUT_SCALE
-        while time.time() < deadline:
-            if "OpenGL Version" in self.read_stdout() or self._has_ended():
-                break
-            time.sleep(0.02)
+        wait_until(lambda: "OpenGL Version" in self.read_stdout() or self.ended(), 10)
         with open(self.path("stderr.txt")) as f:
             return "XDG_RUNTIME_DIR" in f.read()
 
-    def _has_ended(self):
+    def ended(self):
+        """Whether the process has ended."""
         # WNOWAIT leaves the exit status to be collected later, by wait or
         # wait_with_usage.
         ended = os.waitid(os.P_PID, self.process.pid, os.WEXITED | os.WNOHANG | os.WNOWAIT)
@@ -502,67 +688,138 @@ class GameRun:
         self.process.wait()
         if self.process.stdin:
             self.process.stdin.close()
+        if self.frames:
+            self.frames.close()
+            self.frames = None
         self.display.close()
         self._out.close()
         self._err.close()
 
     def xdotool(self, *args):
         result = subprocess.run(["xdotool"] + [str(a) for a in args], env=self._display_env(),
-                                capture_output=True, text=True, timeout=30)
+                                capture_output=True, text=True, timeout=120)
         return result.stdout.strip()
 
-    def wait_for_window(self, timeout=20):
+    def wait_for_window(self, timeout=60):
         """Waits until the window titled "Gravenfold!" shows its first drawn
         frame, then puts the pointer over it so that it has the keyboard."""
-        deadline = time.time() + timeout * TIMEOUT_SCALE
-        while time.time() < deadline:
+
+        def window():
             if self.process.poll() is not None:
                 raise AssertionError("the game ended before its window appeared:\n" +
                                      self.output())
             found = self.xdotool("search", "--onlyvisible", "--name", "^Gravenfold!$")
-            if found:
-                self.window = int(found.split()[0])
-                break
-            time.sleep(0.05)
-        else:
+            return int(found.split()[0]) if found else None
+
+        self.window = wait_until(window, timeout)
+        if not self.window:
             raise AssertionError("no window titled Gravenfold! within %s s" % timeout)
+        self.frames = FrameCounter(self.display.name, self.window)
+
         # A mapped window is black until the first frame is swapped in; every
         # frame starts by clearing to grey.
-        while time.time() < deadline:
+        def drawn():
             try:
-                if self.screenshot().at(WINDOW_WIDTH // 2, 5) != (0, 0, 0):
-                    break
+                return self.screenshot().at(WINDOW_WIDTH // 2, 5) != (0, 0, 0)
             except WindowGone:
                 raise AssertionError("the window closed before its first frame:\n" +
                                      self.output())
-            time.sleep(0.05)
+
+        if not wait_until(drawn, timeout):
+            raise AssertionError("the window showed no frame within %s s" % timeout)
         self.xdotool("mousemove", "--window", self.window, 10, 10)
         return self
 
-    def hold(self, keys, seconds):
-        for key in keys:
-            self.xdotool("keydown", key)
-        time.sleep(seconds)
-        for key in reversed(keys):
-            self.xdotool("keyup", key)
-        time.sleep(0.05)
+    # --- waits ---
+
+    def while_running(self, condition, timeout=60):
+        """Polls `condition` as wait_until does, and gives up (None) as soon
+        as the game has ended."""
+        result = wait_until(lambda: condition() or (self.ended() and _ENDED), timeout)
+        return None if result is _ENDED else result
+
+    def frames_after(self, frames=INPUT_FRAMES):
+        """Waits until `frames` frames have been drawn after the X server had
+        handled everything sent to it so far, and tells whether they were (not
+        if the game ended first). The default waits until a frame has read
+        every input sent so far and has been drawn (see INPUT_FRAMES)."""
+        target = self.frames.sync() + frames
+        return self.while_running(lambda: self.frames.count() >= target) is not None
+
+    def ran_on(self):
+        """Whether the game drew a frame after the one that read the inputs
+        sent so far: it did not end on them."""
+        return self.frames_after(INPUT_FRAMES + 1)
+
+    @contextlib.contextmanager
+    def held(self, key):
+        """Holds `key` (an xdotool key name, or MOUSE_LEFT) through the
+        block, which starts once a frame has read it. The game reads keys as
+        levels once a frame: a press and a release that reached it between
+        two frames would never be seen held."""
+        button = key == MOUSE_LEFT
+        self.xdotool("mousedown" if button else "keydown", key)
+        try:
+            self.frames_after()
+            yield
+        finally:
+            self.xdotool("mouseup" if button else "keyup", key)
+
+    def hold(self, key, until=None, timeout=60):
+        """Holds `key` until a frame has read it, and on until `until()` gives
+        something true (None after `timeout` seconds); returns that."""
+        with self.held(key):
+            return wait_until(until, timeout) if until else True
+
+    def quit(self):
+        """Holds Escape until the game has ended (its status is wait()'s)."""
+        self.hold("Escape", until=self.ended)
+
+    def stands_still(self, frames=REST_FRAMES):
+        """Whether two pictures `frames` frames apart are the same: the second
+        of them if they are, else None."""
+        first = self.screenshot()
+        if self.while_running(lambda: self.frames.count() >= first.frame + frames,
+                              180) is None:
+            return None
+        last = self.screenshot()
+        return last if last.pixels == first.pixels else None
+
+    def comes_to_rest(self, timeout=180):
+        """The first picture that stands still (stands_still) within
+        `timeout` seconds, or None."""
+        return self.while_running(self.stands_still, timeout)
 
     def move_mouse(self, x, y):
+        # No wait: the motion reaches the game before any input sent after it.
         self.xdotool("mousemove", "--window", self.window, x, y)
-        time.sleep(0.05)
 
-    def screenshot(self):
-        return _grab(self.display.name, self.window, WINDOW_WIDTH, WINDOW_HEIGHT)
+    def screenshot(self, top=0, bottom=WINDOW_HEIGHT):
+        return self.frames.screenshot(top, bottom)
 
     def request_close(self):
-        _request_close(self.display.name, self.window)
-        time.sleep(0.3)
+        self.frames.request_close()
+
+    def waits_for_a_line(self):
+        """Whether the game's main thread is blocked reading the pipe that is
+        its standard input: the wait for Enter. Wine reads it through a copy
+        of the descriptor."""
+        pid = self.process.pid
+        try:
+            with open("/proc/%d/syscall" % pid) as syscall:
+                fields = syscall.read().split()  # "running" while it runs
+            if fields[0] != READ_SYSCALL:
+                return False
+            read_from = os.readlink("/proc/%d/fd/%d" % (pid, int(fields[1], 16)))
+        except (OSError, IndexError, ValueError):
+            return False
+        return read_from == os.readlink("/proc/self/fd/%d" % self.process.stdin.fileno())
 
     def send_line(self, text="\n"):
         self.process.stdin.write(text.encode())
         self.process.stdin.flush()
 
-    def wait(self, timeout=20):
+    def wait(self, timeout=120):
         """Waits for the process to end and returns its exit status."""
         try:
             self.returncode = self.process.wait(timeout=timeout * TIMEOUT_SCALE)
@@ -572,23 +829,23 @@ class GameRun:
             raise AssertionError("the game did not end within %s s:\n%s" % (timeout, self.output()))
         return self.returncode
 
-    def wait_with_usage(self, timeout=20):
+    def wait_with_usage(self, timeout=120):
         """Like wait, and also returns the process's peak resident memory in
         KiB: (exit status, peak). A status below 0 is the signal that ended it."""
-        deadline = time.time() + timeout * TIMEOUT_SCALE
-        while True:
+
+        def ended():
             pid, status, usage = os.wait4(self.process.pid, os.WNOHANG)
-            if pid:
-                self.returncode = os.waitstatus_to_exitcode(status)
-                self.process.returncode = self.returncode
-                return self.returncode, usage.ru_maxrss
-            if time.time() > deadline:
-                threads = _thread_states(self.process.pid)
-                self.process.kill()
-                self.process.wait()
-                raise AssertionError("the game did not end within %s s:\n%s\n--- threads ---\n%s" %
-                                     (timeout, self.output(), threads))
-            time.sleep(0.02)
+            return pid and (os.waitstatus_to_exitcode(status), usage.ru_maxrss)
+
+        result = wait_until(ended, timeout)
+        if result is None:
+            threads = _thread_states(self.process.pid)
+            self.process.kill()
+            self.process.wait()
+            raise AssertionError("the game did not end within %s s:\n%s\n--- threads ---\n%s" %
+                                 (timeout, self.output(), threads))
+        self.returncode = self.process.returncode = result[0]
+        return result
 
     def read_stdout(self):
         self._out.flush()
@@ -623,6 +880,9 @@ class GameRun:
         shutil.rmtree(self.workdir, ignore_errors=True)
 
 
+_ENDED = object()  # while_running's mark for a game that has ended
+
+
 def _thread_states(pid):
     """Each thread's name, state and the kernel function it waits in, for
     telling a hang from a slow machine."""
@@ -639,40 +899,6 @@ def _thread_states(pid):
         except OSError:
             pass
     return "\n".join(lines)
-
-
-class _XClientMessageEvent(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
-                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
-                ("data", ctypes.c_long * 5)]
-
-
-class _XEvent(ctypes.Union):
-    _fields_ = [("client", _XClientMessageEvent), ("pad", ctypes.c_long * 24)]
-
-
-def _request_close(display_name, window):
-    """Sends the window manager's close request (WM_DELETE_WINDOW), as a
-    desktop does when the window's close button is pressed."""
-    x11 = _xlib()
-    x11.XInternAtom.restype = ctypes.c_ulong
-    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
-                               ctypes.POINTER(_XEvent)]
-    x11.XFlush.argtypes = [ctypes.c_void_p]
-    display = x11.XOpenDisplay(display_name.encode())
-    event = _XEvent()
-    client_message = 33
-    event.client.type = client_message
-    event.client.window = window
-    event.client.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
-    event.client.format = 32
-    event.client.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
-    event.client.data[1] = 0  # CurrentTime
-    x11.XSendEvent(display, window, 0, 0, ctypes.byref(event))
-    x11.XFlush(display)
-    x11.XCloseDisplay(display)
 
 
 def world_to_window(world, camera):

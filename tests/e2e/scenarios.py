@@ -5,11 +5,10 @@ List them: python3 tests/e2e/scenarios.py --list
 """
 
 import re
-import time
 
-from harness import (FATAL_HEADER, PLAYER_CENTRE_Y, PROMPT, TIMEOUT_SCALE, Colour, GameTestCase,
-                     fatal_frame_pattern, is_player_blue, main, player_drawn_at_centre,
-                     wait_until, world_to_window)
+from harness import (FATAL_HEADER, INPUT_FRAMES, MOUSE_LEFT, PLAYER_CENTRE_Y, PROMPT, Colour,
+                     GameTestCase, fatal_frame_pattern, is_player_blue, main,
+                     player_drawn_at_centre, wait_until, world_to_window)
 
 VICTORY_MESSAGE = "runtimerror fake derp I just want to quit mkay"
 
@@ -24,6 +23,9 @@ is_zombie_green = Colour(r=(0, 39), g=(61, 255), b=(0, 39))
 ZOMBIE_DISC = 2600
 # A potion's sprite is this many pixels square at zoom 1, inside its tile.
 POTION_SIZE = 32
+# Over this many frames a walking player's surroundings cannot stay the same
+# picture: it moves at least 4 units a frame.
+STOPPED_FRAMES = 2
 
 
 def is_bullet_grey(r, g, b):
@@ -48,29 +50,28 @@ def victory_text(zombies_killed, humans_killed, remaining, infected):
 
 class Scenarios(GameTestCase):
 
-    def assert_ends_with_fatal(self, game, message, timeout=20):
+    def assert_ends_with_fatal(self, game, message, timeout=120):
         status = game.wait(timeout)
         output = game.output()
         self.assertEqual(status, 69, output)
         self.assertRegex(game.stdout, fatal_frame_pattern(message), output)
         return game.stdout
 
-    def play_until_over(self, game, seconds, fire=True):
-        """Holds fire (unless it is held already) for up to `seconds`,
-        stopping early once the game ends."""
+    @staticmethod
+    def play_until_over(game, timeout, fire=True):
+        """Holds fire (unless it is held already) until the round has ended,
+        however many seconds its frames take; `timeout` only bounds a round
+        that does not end."""
         if fire:
-            game.xdotool("mousedown", 1)
-        deadline = time.time() + seconds * TIMEOUT_SCALE
-        while time.time() < deadline and game.process.poll() is None:
-            time.sleep(0.1)
-        if fire:
-            game.xdotool("mouseup", 1)
+            game.hold(MOUSE_LEFT, until=game.ended, timeout=timeout)
+        else:
+            wait_until(game.ended, timeout)
 
     # --- start and stop ---
 
     def test_startup_lines(self):
         game = self.start_game(level="quiet.txt").start().wait_for_window()
-        game.hold(["Escape"], 0.3)
+        game.quit()
         self.assertEqual(game.wait(), 0, game.output())
         # A potion may lie within reach of the start; picking it up is play.
         lines = [line for line in game.stdout.splitlines() if not line.startswith("Picked up ")]
@@ -83,16 +84,17 @@ class Scenarios(GameTestCase):
 
     def test_escape_quits_with_status_0(self):
         game = self.start_game(level="quiet.txt").start().wait_for_window()
-        game.hold(["Escape"], 0.3)
+        game.quit()
         self.assertEqual(game.wait(), 0, game.output())
         self.assertNotIn(FATAL_HEADER, game.stdout)
 
     def test_closing_the_window_does_nothing(self):
         game = self.start_game(level="quiet.txt").start().wait_for_window()
         game.request_close()
-        time.sleep(0.5)
+        # Still running: frames drawn after the one that read the request.
+        self.assertTrue(game.ran_on(), game.output())
         self.assertIsNone(game.process.poll(), game.output())
-        game.hold(["Escape"], 0.3)
+        game.quit()
         self.assertEqual(game.wait(), 0, game.output())
 
     # --- the ends of a round ---
@@ -104,10 +106,12 @@ class Scenarios(GameTestCase):
 
     def test_fatal_frame_waits_for_enter(self):
         game = self.start_game(level="no_zombies.txt", stdin_open=True).start()
-        wait_until(lambda: game.read_stdout().endswith(PROMPT), 20)
+        wait_until(lambda: game.read_stdout().endswith(PROMPT), 60)
         self.assertTrue(game.read_stdout().endswith(PROMPT), game.output())
-        time.sleep(0.5)
+        # Waiting for Enter is seen as such: blocked reading standard input.
+        waiting = game.while_running(game.waits_for_a_line, 60)
         self.assertIsNone(game.process.poll(), "ended without waiting for Enter")
+        self.assertTrue(waiting, "not reading its standard input after the prompt")
         game.send_line()
         self.assertEqual(game.wait(), 69, game.output())
 
@@ -121,10 +125,10 @@ class Scenarios(GameTestCase):
     def shoot_the_zombie_in_line(self, gun_key=None):
         game = self.start_game(level="zombie_in_line.txt").start().wait_for_window()
         if gun_key:
-            game.hold([gun_key], 0.2)
+            game.hold(gun_key)
         # The zombie is in the player's row, to the right: aim along it.
         game.move_mouse(900, PLAYER_CENTRE_Y)
-        self.play_until_over(game, 6)
+        self.play_until_over(game, 200)
         stdout = self.assert_ends_with_fatal(game, VICTORY_MESSAGE)
         self.assertIn(victory_text(1, 0, 1, 0), stdout)
 
@@ -154,21 +158,21 @@ class Scenarios(GameTestCase):
         # stops it).
         game = self.start_game(level="infection.txt").start().wait_for_window()
         game.move_mouse(900, PLAYER_CENTRE_Y)
-        game.xdotool("mousedown", 1)
-        try:
+        with game.held(MOUSE_LEFT):
             # The player in its pocket at (576, 256): the zombies' two discs
             # in the corridor's last two tiles, world (384..512, 192..256).
             def both_zombies_wait(shot):
                 return shot.count(is_zombie_green, (320, 384, 448, 448)) > 1.5 * ZOMBIE_DISC
-            self.assertIsNotNone(self.wait_for_picture(game, both_zombies_wait, 60),
+            self.assertIsNotNone(self.wait_for_picture(game, both_zombies_wait, 300),
                                  "the zombies did not come to the wall before the pocket")
 
             # At the foot of the shaft, the wall left of it ends just above
             # the player's disc, and the lane's tile beside it is floor but
-            # for a potion the seed may have put there; the two shots agree
-            # once the player has stopped (bullets fly off to the right).
+            # for a potion the seed may have put there; the box beside the
+            # player stays the same over frames once the player has stopped
+            # (a walk moves it every frame; bullets fly off to the right).
             beside = (452, 310, 508, 384)
-            last = []
+            since = []  # (frame, box) of the first shot that showed the box as it is
 
             def landed(shot):
                 wall = 56 * 8 - shot.count(is_floor_grey, (452, 310, 508, 318))
@@ -176,30 +180,27 @@ class Scenarios(GameTestCase):
                 x0, y0, x1, y1 = beside
                 box = b"".join(shot.pixels[3 * (y * shot.width + x0):3 * (y * shot.width + x1)]
                                for y in range(y0, y1))
-                still = last == [box]
-                last[:] = [box]
+                if not since or since[0][1] != box:
+                    since[:] = [(shot.frame, box)]
+                still = shot.frame - since[0][0] >= STOPPED_FRAMES
                 return wall > 400 and floor >= 56 * 62 - POTION_SIZE * POTION_SIZE and still
-            self.assertIsNotNone(self.hold_until(game, "s", landed, 20),
+            self.assertIsNotNone(self.hold_until(game, "s", landed, 120),
                                  "the player did not reach the foot of its shaft")
-            game.xdotool("keydown", "a")
-            try:
-                self.play_until_over(game, 40, fire=False)
-            finally:
-                game.xdotool("keyup", "a")
-        finally:
-            game.xdotool("mouseup", 1)
+            with game.held("a"):
+                self.play_until_over(game, 600, fire=False)
         stdout = self.assert_ends_with_fatal(game, VICTORY_MESSAGE)
         self.assertIn(victory_text(2, 0, 1, 1), stdout)
 
     @staticmethod
     def wait_for_picture(game, seen, timeout):
         """The first screenshot that satisfies `seen`, or None after `timeout` seconds."""
+        return wait_until(lambda: Scenarios.seen_shot(game, seen), timeout)
 
-        def seen_shot():
-            shot = game.screenshot()
-            return shot if seen(shot) else None
-
-        return wait_until(seen_shot, timeout)
+    @staticmethod
+    def seen_shot(game, seen):
+        """A screenshot if it satisfies `seen`, else None."""
+        shot = game.screenshot()
+        return shot if seen(shot) else None
 
     # --- what the screen shows ---
 
@@ -229,20 +230,11 @@ class Scenarios(GameTestCase):
         self.assertTrue(player_drawn_at_centre(after), "the player is not at the centre")
 
     @staticmethod
-    def hold_until(game, key, seen, timeout=5):
+    def hold_until(game, key, seen, timeout=30):
         """Holds `key` until a screenshot satisfies `seen` and returns that
         screenshot, or None after `timeout` seconds. How many frames a hold
         spans depends on the machine's load, so the picture decides."""
-
-        def seen_shot():
-            shot = game.screenshot()
-            return shot if seen(shot) else None
-
-        game.xdotool("keydown", key)
-        try:
-            return wait_until(seen_shot, timeout)
-        finally:
-            game.xdotool("keyup", key)
+        return game.hold(key, until=lambda: Scenarios.seen_shot(game, seen), timeout=timeout)
 
     @staticmethod
     def row_band(player, row):
@@ -273,25 +265,60 @@ class Scenarios(GameTestCase):
         farther = self.tap_until(game, "e", lambda shot: shot.count(is_red_brick) < normal * 0.7)
         self.assertIsNotNone(farther, "E did not make the tiles smaller")
 
+    def test_a_frame_reads_a_key_within_input_frames(self):
+        # The harness lets go of a key once INPUT_FRAMES frames have been
+        # drawn after the X server handled the press (harness.py says why
+        # that is enough). Here, for presses of Q and E: no picture drawn that
+        # late may still show the zoom of before the press. The pictures are
+        # of one row of the window, quick enough to read that some come a
+        # frame apart; one that came later with no earlier one tells nothing,
+        # and fails nothing. Near zoom 1 the row crosses the edges of wall
+        # tiles, which every zoom step moves, so each press zooms back
+        # towards it.
+        game = self.start_game(level="quiet.txt").start().wait_for_window()
+        normal = game.screenshot().count(is_red_brick)
+        row = (200, 201)
+        for press in range(20):
+            game.frames_after()  # the last release read: the zoom stands
+            red = game.screenshot().count(is_red_brick)
+            key = "e" if red > normal else "q"
+            before = game.screenshot(*row).pixels
+            game.xdotool("keydown", key)
+            pressed = game.frames.sync()
+
+            def zoomed():
+                shot = game.screenshot(*row)
+                changed = shot.pixels != before
+                self.assertTrue(changed or shot.frame - pressed < INPUT_FRAMES,
+                                "press %d of %s (red bricks %d, at zoom 1 %d): the picture drawn "
+                                "%d frames after it shows no zoom" %
+                                (press, key, red, normal, shot.frame - pressed))
+                return changed
+
+            try:
+                self.assertTrue(wait_until(zoomed, 60), "press %d of %s: no zoom" % (press, key))
+            finally:
+                game.xdotool("keyup", key)
+
     @staticmethod
-    def tap_until(game, key, seen, timeout=20):
-        """Holds `key` for short spells until a screenshot taken between them
-        satisfies `seen`, and returns that screenshot, or None after `timeout`
-        seconds. The zoom moves only while its key is held, 0.01 a frame (up
-        to 0.22 a spell at the frame cap), so a slow screenshot cannot let it
-        run through the range the check wants (held on, E takes it past zero,
-        where the picture turns over and grows again)."""
+    def tap_until(game, key, seen, timeout=120):
+        """Holds `key` for short spells, each until a frame has read it, until
+        a screenshot taken between them satisfies `seen`, and returns that
+        screenshot, or None after `timeout` seconds. The zoom moves only while
+        its key is held, 0.01 a frame (a spell lasts a few frames, a few tens
+        while the harness waits for the CPU), so a slow screenshot cannot let
+        it run through the range the check wants (held on, E takes it past
+        zero, where the picture turns over and grows again)."""
 
         def tapped():
-            game.xdotool("keydown", key, "sleep", 0.15, "keyup", key)
-            shot = game.screenshot()
-            return shot if seen(shot) else None
+            game.hold(key)
+            return Scenarios.seen_shot(game, seen)
 
         return wait_until(tapped, timeout)
 
     def test_unexpected_tile_is_reported_and_play_goes_on(self):
         game = self.start_game(level="unexpected_tile.txt").start().wait_for_window()
-        game.hold(["Escape"], 0.3)
+        game.quit()
         self.assertEqual(game.wait(), 0, game.output())
         self.assertIn("Unexpected character/tile read level: #, 3, 2\n", game.stdout)
 
@@ -309,41 +336,26 @@ class Scenarios(GameTestCase):
             game.pad("plug 0")  # before the round starts
         return game.start().wait_for_window()
 
-    @staticmethod
-    def wait_for_walk(game, since, timeout=10):
-        """The first screenshot whose wall band differs from `since`'s."""
-
-        def walked():
-            shot = game.screenshot()
-            return shot if shot.rows(*WALL_ROWS) != since.rows(*WALL_ROWS) else None
-
-        return wait_until(walked, timeout)
-
     @classmethod
-    def comes_to_rest(cls, game, timeout=10):
-        """Whether the picture stands still within `timeout` seconds. Once
-        let go, the walk stops at the game's next frame; on a loaded machine
-        that frame, and the screenshot that shows it, may come a good while
-        later, so the picture decides rather than a fixed wait."""
-        return wait_until(lambda: cls.still_for_a_while(game), timeout) is True
+    def wait_for_walk(cls, game, since, timeout=30):
+        """The first screenshot whose wall band differs from `since`'s."""
+        return cls.wait_for_picture(
+            game, lambda shot: shot.rows(*WALL_ROWS) != since.rows(*WALL_ROWS), timeout)
 
-    @staticmethod
-    def still_for_a_while(game):
-        """Two screenshots half a second apart show the same picture."""
-        first = game.screenshot()
-        time.sleep(0.5 * TIMEOUT_SCALE)
-        return first.pixels == game.screenshot().pixels
+    # Once let go, the walk stops at the game's next frame; on a loaded
+    # machine that frame may come a good while later, so the pictures decide
+    # (game.comes_to_rest), over frames rather than seconds.
 
     def test_controller_stick_walks(self):
         game = self.start_with_controller()
         start = game.screenshot()
-        self.assertTrue(self.still_for_a_while(game), "the view moved on its own")
+        self.assertTrue(game.stands_still(), "the view moved on its own")
         game.pad("axis 0 leftx 32767")
         walked = self.wait_for_walk(game, start)
         self.assertIsNotNone(walked, "the left stick did not move the view")
         self.assertTrue(is_player_blue(*walked.at(542, PLAYER_CENTRE_Y)), walked.at(542, 354))
         game.pad("axis 0 leftx 0")
-        self.assertTrue(self.comes_to_rest(game), "the player walked on with the stick at rest")
+        self.assertTrue(game.comes_to_rest(), "the player walked on with the stick at rest")
 
     def test_controller_trigger_fires(self):
         game = self.start_with_controller()
@@ -354,9 +366,11 @@ class Scenarios(GameTestCase):
         def bullets():
             return game.screenshot().count(is_bullet_grey, FIRING_BOX) >= 20
 
-        self.assertTrue(wait_until(bullets, 10), "no bullets along the lane")
+        self.assertTrue(wait_until(bullets, 30), "no bullets along the lane")
         game.pad("axis 0 righttrigger 0")
-        self.assertTrue(wait_until(lambda: not bullets(), 10), "the gun fired on")
+        # At rest, none along the lane: a gun firing on would send a bullet
+        # through the box every 22 frames.
+        self.assertTrue(game.comes_to_rest() and not bullets(), "the gun fired on")
 
     def test_controller_face_button_changes_gun(self):
         game = self.start_with_controller()
@@ -369,15 +383,15 @@ class Scenarios(GameTestCase):
 
         # The Magnum fires a bullet every 22 frames, 242 units apart: never
         # two in the box.
-        self.assertTrue(wait_until(bullets_in_box, 10), "the Magnum did not fire")
+        self.assertTrue(wait_until(bullets_in_box, 30), "the Magnum did not fire")
         for _ in range(5):
             bullets_in_box()
         self.assertLessEqual(max(seen), 1, seen)
-        # X takes the MP5: a bullet every 8 frames, 88 units apart.
+        # X takes the MP5: a bullet every 8 frames, 88 units apart. pad()
+        # lets go only once a frame has read the button.
         game.pad("button 0 x 1")
-        time.sleep(0.2)
         game.pad("button 0 x 0")
-        self.assertTrue(wait_until(lambda: bullets_in_box() >= 2, 10),
+        self.assertTrue(wait_until(lambda: bullets_in_box() >= 2, 30),
                         "no MP5 stream after X: %s" % seen)
 
     def test_controller_back_held_quits(self):
@@ -392,9 +406,9 @@ class Scenarios(GameTestCase):
         game.pad("plug 0", "axis 0 leftx 32767")  # plugged in during the round
         self.assertIsNotNone(self.wait_for_walk(game, start), "the plugged-in stick did not walk")
         game.pad("unplug 0")
-        self.assertTrue(self.comes_to_rest(game), "the player walked on after the unplug")
+        self.assertTrue(game.comes_to_rest(), "the player walked on after the unplug")
         self.assertIsNone(game.process.poll(), game.output())
-        game.hold(["Escape"], 0.3)
+        game.quit()
         self.assertEqual(game.wait(), 0, game.output())
 
     def test_controller_lets_go_only_of_its_own_keys(self):
@@ -403,15 +417,10 @@ class Scenarios(GameTestCase):
         game = self.start_with_controller()
         game.pad("axis 0 leftx 32767")
         self.assertIsNotNone(self.wait_for_walk(game, game.screenshot()), "the stick did not walk")
-        game.xdotool("keydown", "d")
-        try:
-            time.sleep(0.2 * TIMEOUT_SCALE)
+        with game.held("d"):
             game.pad("axis 0 leftx 0")
-            time.sleep(0.2 * TIMEOUT_SCALE)
-            self.assertFalse(self.still_for_a_while(game), "the stick let go of the keyboard's d")
-        finally:
-            game.xdotool("keyup", "d")
-        self.assertTrue(self.comes_to_rest(game), "the player walked on with nothing held")
+            self.assertFalse(game.stands_still(), "the stick let go of the keyboard's d")
+        self.assertTrue(game.comes_to_rest(), "the player walked on with nothing held")
 
     # --- start-up failures ---
 

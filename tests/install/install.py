@@ -116,7 +116,7 @@ class Install(GameTestCase):
         # The working directory holds no data: the launcher must find it.
         game = self.start_game(executable=os.path.join(PREFIX, "bin", "gravenfold"),
                                with_data=False).start().wait_for_window()
-        game.hold(["Escape"], 0.3)
+        game.quit()
         self.assertEqual(game.wait(), 0, game.output())
         self.assertNotIn(FATAL_HEADER, game.stdout)
 

@@ -7,6 +7,7 @@ namespace testsupport {
 
 namespace {
 ControllerScript* script = nullptr; // lives until the process ends
+long framesShown = 0;
 
 [[noreturn]] void refuse(const std::string& line, const char* why) {
     std::fprintf(stderr, "controller script: %s: \"%s\"\n", why, line.c_str());
@@ -55,6 +56,17 @@ void ControllerScript::apply() {
     }
 }
 
+// Written whole each time, so a reader may find it empty or cut short: it
+// takes only a line that has its end.
+void ControllerScript::report(long frames) const {
+    std::FILE* file = std::fopen((path + ".played").c_str(), "wb");
+    if (file == nullptr) {
+        return;
+    }
+    std::fprintf(file, "%ld %ld\n", linesRun, frames);
+    std::fclose(file);
+}
+
 VirtualController& ControllerScript::slot(int n, const std::string& line) {
     if (n < 0 || n >= SLOTS || !pads[n]) {
         refuse(line, "no controller plugged in there");
@@ -70,6 +82,7 @@ void ControllerScript::run(const std::string& line) {
     if (words.fail() || n < 0 || n >= SLOTS) {
         refuse(line, "expected a command and a controller number 0 to 3");
     }
+    ++linesRun;
     if (command == "plug") {
         if (pads[n]) {
             refuse(line, "already plugged in");
@@ -115,11 +128,14 @@ void scriptAfterInit() {
     readControllersInBackground();
     script = new ControllerScript(path);
     script->apply();
+    script->report(framesShown);
 }
 
 void scriptAfterSwap() {
     if (script != nullptr) {
+        ++framesShown;
         script->apply();
+        script->report(framesShown);
     }
 }
 

@@ -22,6 +22,12 @@ namespace testsupport {
 //
 // A line it cannot read ends the process (status 3), so that a test never
 // plays on after a typo.
+//
+// report() tells the test how far the game has got: it writes, in the file
+// named like the script with ".played" added, one line of two numbers, the
+// lines run so far (empty lines not counted) and the frames shown so far,
+// "3 1270". A line run after frame F is read by frame F + 1, so once the
+// frames pass the count the report gave with the line, a frame has seen it.
 class ControllerScript {
 public:
     static constexpr int SLOTS = 4;
@@ -29,6 +35,7 @@ public:
     explicit ControllerScript(const std::string& path);
 
     void apply();
+    void report(long frames) const;
 
 private:
     bool readMore();
@@ -38,6 +45,7 @@ private:
     std::string path;
     long offset = 0;    // bytes of the file read so far
     std::string unread; // read, not yet run: the start of a line still being written
+    long linesRun = 0;
     std::unique_ptr<VirtualController> pads[SLOTS];
 };
 
@@ -49,6 +57,7 @@ private:
 //   before the round;
 // - right after each buffer swap, just before the engine's controller adapter
 //   reads the controllers for the next frame: what was added since.
+// Each time, it then writes the report.
 void scriptAfterInit();
 void scriptAfterSwap();
 

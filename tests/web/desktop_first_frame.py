@@ -6,12 +6,12 @@ the browser scenarios to compare with the page's:
 The real gravenfold runs on a virtual X server of its own, from a scratch
 directory holding the project's data and LEVEL as its level, and is ended
 with Escape. The still fixture level shows nothing that moves, so every
-frame is the first.
+frame is the first: the picture is taken once it has stood still for a
+second's frames, as the page's is.
 """
 
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 from harness import GameRun  # noqa: E402
@@ -23,9 +23,11 @@ def main():
         game = GameRun("desktop_first_frame", level_text=f.read())
     try:
         game.start().wait_for_window()
-        time.sleep(0.3)
-        game.screenshot().save_png(out)
-        game.hold(["Escape"], 0.3)
+        still = game.comes_to_rest()
+        if not still:
+            sys.exit("the desktop game's picture did not come to rest:\n" + game.output())
+        still.save_png(out)
+        game.quit()
         status = game.wait()
         if status != 0:
             sys.exit("the desktop game ended with status %d:\n%s" % (status, game.output()))

@@ -106,9 +106,10 @@ def data_files():
     return found
 
 
-def wine(*args, timeout=120):
+def wine(*args, timeout=600):
     """Runs a Windows program to its end on a virtual X server of its own,
-    and waits for Wine to finish everything it started."""
+    and waits for Wine to finish everything it started. The timeout bounds a
+    hang, with room for a machine kept very busy."""
     display = VirtualDisplay()
     try:
         env = dict(os.environ, DISPLAY=display.name)
@@ -298,7 +299,7 @@ class Installed(GameTestCase):
 
     def test_window_version_lines_and_escape(self):
         game = self.start_installed().wait_for_window()
-        game.hold(["Escape"], 0.3)
+        game.quit()
         self.assertEqual(game.wait(), 0, game.output())
         # The C library writes CR LF line ends; the harness reads them as
         # lines, as Python does, and the texts must match Linux's line for line.
@@ -336,7 +337,7 @@ class FirstFrame(GameTestCase):
         shot = game.start().wait_for_window().screenshot()
         # A drawn frame, not just the cleared window: the player in the middle.
         self.assertTrue(player_drawn_at_centre(shot), "the player is not drawn at the centre")
-        game.hold(["Escape"], 0.3)
+        game.quit()
         self.assertEqual(game.wait(), 0, game.output())
         return shot
 
@@ -364,8 +365,9 @@ class Replays(unittest.TestCase):
                 display = VirtualDisplay()
                 try:
                     env = dict(os.environ, DISPLAY=display.name, SDL_VIDEODRIVER="windows")
+                    # A bound on a hang, with room for a machine kept very busy.
                     result = run(["wine", exe, "--gtest_filter=" + name], cwd=ROOT, env=env,
-                                 timeout=600)
+                                 timeout=1800)
                 finally:
                     display.close()
                 self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
