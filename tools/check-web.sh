@@ -5,9 +5,11 @@
 # plays the sites in Debian's headless chromium (tests/web/scenarios.js; the
 # gamepad, touch and screen-size scenarios in tests/web/hand_scenarios.js).
 # The page's arithmetic is tested first, in node (tests/web/page_math.test.js).
-# A failing scenario leaves a screenshot of the page in
-# build-web/test-artifacts/. Last, the rules' replay tests built for
-# WebAssembly must give the desktop's digests (tests/web/replays.js).
+# The site zip is unpacked into a folder below the root of another static
+# server and played from there (tests/web/site_zip.js). A failing scenario
+# leaves a screenshot of the page in build-web/test-artifacts/. Last, the
+# rules' replay tests built for WebAssembly must give the desktop's digests
+# (tests/web/replays.js).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/packages.sh
@@ -54,4 +56,6 @@ node --test tests/web/page_math.test.js
 export SITES=$PWD/$sites
 DESKTOP_FIRST_FRAME=$PWD/$desktop_picture node tests/web/scenarios.js
 node tests/web/hand_scenarios.js
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$out/code/CMakeCache.txt")
+SITE_ZIP=$PWD/$out/gravenfold-$version-web.zip node tests/web/site_zip.js
 node tests/web/replays.js

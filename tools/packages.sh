@@ -27,10 +27,10 @@ WINDOWS_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix libz-mingw-w64-dev libgl
                   faketime)
 
 # The browser build and its tests: Debian's emscripten, the tools that unpack
-# Debian source packages for its libraries, node for the browser driver, and
-# chromium to run the page. npm comes with some builds of node and is a
-# package of its own in Debian's: see ensure_npm.
-WEB_PACKAGES=(emscripten devscripts dpkg-dev cmake make lz4 nodejs chromium python3)
+# Debian source packages for its libraries, node for the browser driver,
+# chromium to run the page, and unzip for the site's zip. npm comes with some
+# builds of node and is a package of its own in Debian's: see ensure_npm.
+WEB_PACKAGES=(emscripten devscripts dpkg-dev cmake make lz4 nodejs chromium python3 unzip)
 
 # Installs every package of "$@" that is not installed yet: through apt-get as
 # root, through sudo otherwise. Where neither works it prints the command to

@@ -229,6 +229,26 @@ function decodePng(bytes) {
   return { width, height, rgb };
 }
 
+// Canvas pixel of the player's centre: the camera centres the player's box.
+const PLAYER_X = 542;
+const PLAYER_Y = 354;
+
+const isPlayerBlue = (r, g, b) => b > 100 && r < 60 && g < 60;
+const isFloorGrey = (r, g, b) => Math.abs(r - 178) <= 3 && Math.abs(g - 178) <= 3 && Math.abs(b - 178) <= 3;
+const isRedBrick = (r, g, b) => r > 120 && g < 90 && b < 90;
+
+// The shipped town as its round starts: the player at the centre of the
+// game's whole picture, floor around it and red brick walls in sight.
+function assertTownDrawn(picture) {
+  assert.equal(picture.width, CANVAS_WIDTH);
+  assert.equal(picture.height, CANVAS_HEIGHT);
+  assert.ok(isPlayerBlue(...pixel(picture, PLAYER_X, PLAYER_Y)), 'the player at the centre');
+  const floor = count(picture, isFloorGrey);
+  const walls = count(picture, isRedBrick);
+  assert.ok(floor > 0.2 * picture.width * picture.height, 'floor pixels: ' + floor);
+  assert.ok(walls > 2000, 'red brick pixels: ' + walls);
+}
+
 function pixel(picture, x, y) {
   const i = 3 * (y * picture.width + x);
   return [picture.rgb[i], picture.rgb[i + 1], picture.rgb[i + 2]];
@@ -321,7 +341,7 @@ async function playSite(t, shared, site, { frames = 5, ...options } = {}) {
 }
 
 module.exports = {
-  ARTIFACTS, playSite,
+  ARTIFACTS, playSite, PLAYER_X, PLAYER_Y, isPlayerBlue, isFloorGrey, isRedBrick, assertTownDrawn,
   ROOT, CANVAS_WIDTH, CANVAS_HEIGHT, DESKTOP_VIEWPORT, PHONE_VIEWPORT, serve, launch, session, open,
   frames, waitForFrames, consoleText, statusText, waitForEnd, canvasPicture, canvasOrigin, canvasBox,
   pagePoint, framePicture, decodePng, pixel, count, blobs, sleep,
