@@ -168,8 +168,20 @@ function pagePoint(box, x, y) {
 // page shows it at, read by the page as the frame ends
 // (window.gravenfoldCapture): it waits one frame, not for the browser's
 // next paint as a screenshot does, and holds nothing the page draws over it.
-async function framePicture(page) {
-  const url = await page.evaluate(() => window.gravenfoldCapture());
+// With `afterFrames`, the page itself waits (up to `timeoutMs`) for that
+// many frames to have run and asks at once: the picture is of one of the
+// round's first frames however slow the round trips to the browser are.
+async function framePicture(page, afterFrames = 0, timeoutMs = 60000) {
+  const url = await page.evaluate(async function (frames, timeout) {
+    const deadline = Date.now() + timeout;
+    while (!((window.gravenfoldFrames || 0) >= frames)) {
+      if (Date.now() > deadline) {
+        throw new Error('fewer than ' + frames + ' frames ran in ' + timeout + ' ms');
+      }
+      await new Promise((resolve) => setTimeout(resolve, 5));
+    }
+    return window.gravenfoldCapture();
+  }, afterFrames, timeoutMs);
   return decodePng(Buffer.from(url.slice(url.indexOf(',') + 1), 'base64'));
 }
 

@@ -68,11 +68,13 @@ test('the zip holds the site at its top, by relative paths only', function () {
 });
 
 test('the unpacked zip plays from a folder of another host', async function (t) {
-  const page = await web.playSite(t, shared, FOLDER).catch(function (error) {
+  // The town's nearest zombies reach a player standing still in some five
+  // seconds: the picture is of the round's first frames, taken in the page.
+  const page = await web.playSite(t, shared, FOLDER, { frames: 0 });
+  const picture = await web.framePicture(page, 1).catch(function (error) {
     throw new Error(error.message + '; the requests: ' + JSON.stringify(shared.requests));
   });
-  web.assertTownDrawn(await web.canvasPicture(page));
-  assert.match(await web.statusText(page), /^Playing/);
+  web.assertTownDrawn(picture);
   const outside = shared.requests.filter((r) => !r.path.startsWith('/' + FOLDER + '/'));
   const failed = shared.requests.filter((r) => r.status >= 400);
   assert.deepEqual(outside, [], 'requests outside the folder');
