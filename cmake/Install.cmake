@@ -32,6 +32,17 @@ configure_file(packaging/gravenfold.in ${GRAVENFOLD_PACKAGING_OUT}/gravenfold @O
 configure_file(packaging/gravenfold.metainfo.xml.in
                ${GRAVENFOLD_PACKAGING_OUT}/gravenfold.metainfo.xml @ONLY)
 configure_file(packaging/gravenfold.6.in ${GRAVENFOLD_PACKAGING_OUT}/gravenfold.6 @ONLY)
+# Each entry of the changelog names its own version (tools/release.sh takes a
+# release's notes from its entry); the package's is the whole file, whose
+# newest entry must be for the version the package carries.
+file(STRINGS packaging/changelog.in GRAVENFOLD_CHANGELOG_NEWEST LIMIT_COUNT 1 REGEX "^gravenfold \\(")
+string(REGEX REPLACE "^gravenfold \\(([^)]*)\\).*" "\\1" GRAVENFOLD_CHANGELOG_NEWEST
+       "${GRAVENFOLD_CHANGELOG_NEWEST}")
+if(NOT GRAVENFOLD_CHANGELOG_NEWEST STREQUAL PROJECT_VERSION)
+  message(FATAL_ERROR "packaging/changelog.in: the newest entry is for version "
+          "${GRAVENFOLD_CHANGELOG_NEWEST}, but the project's is ${PROJECT_VERSION}: "
+          "add an entry for ${PROJECT_VERSION} at the top of the changelog")
+endif()
 configure_file(packaging/changelog.in ${GRAVENFOLD_PACKAGING_OUT}/changelog @ONLY)
 
 # Manual pages and the changelog are installed compressed, as Debian wants;

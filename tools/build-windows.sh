@@ -7,11 +7,11 @@
 #   gravenfold-VERSION-windows-x64.zip        the portable zip
 #   gravenfold-VERSION-windows-x64-setup.exe  the NSIS installer
 #
-#   tools/build-windows.sh [--build-dir DIR]
+#   tools/build-windows.sh [--build-dir DIR] [--game-only]
 #
 # --build-dir builds the game in DIR instead of build-windows/build (the
-# dependencies stay in build-windows/deps); the reproducibility check builds a
-# second copy this way.
+# dependencies stay in build-windows/deps). --game-only builds the game and
+# its two packages, not the test programs (tools/release.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/packages.sh
@@ -20,10 +20,12 @@ ensure_packages "${WINDOWS_PACKAGES[@]}"
 
 out=build-windows
 build=$out/build
+targets=()
 while [ $# -gt 0 ]; do
     case $1 in
     --build-dir) build=$2; shift 2 ;;
-    *) echo "usage: $0 [--build-dir DIR]" >&2; exit 2 ;;
+    --game-only) targets=(--target gravenfold); shift ;;
+    *) echo "usage: $0 [--build-dir DIR] [--game-only]" >&2; exit 2 ;;
     esac
 done
 tools/build-cross-deps.sh windows "$out/deps"
@@ -31,7 +33,7 @@ tools/build-cross-deps.sh windows "$out/deps"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$PWD/windows/toolchain-mingw64.cmake" \
     -DGRAVENFOLD_CROSS_DEPS="$PWD/$out/deps"
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "$(nproc)" "${targets[@]}"
 cmake --build "$build" --target windows_zip
 cmake --build "$build" --target windows_installer
 

@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
 # For ./check and CI: the same commit built twice, from two clones at two
-# paths, gives byte-identical packages: the Debian package, and the Windows
-# build's gravenfold.exe, portable zip and installer. One build is this
-# tree's (build/ and build-windows/build/, made here if missing); the other
-# comes from a second clone in a scratch folder elsewhere, which reuses this
-# tree's cache of Windows libraries (only the game is built again). A working
-# tree with changes not yet committed is copied over the clone, so that both
-# builds are of the same sources.
+# paths, gives the same release folder byte for byte (tools/release.sh): the
+# Debian package, the Windows zip and installer (and the gravenfold.exe in
+# them), the site zip, the source archive, the notes and the checksums. One
+# folder is made from this tree's build folders (brought up to date, most of
+# them built already by ./check); the other in a second clone in a scratch
+# folder elsewhere, which takes the cross-built libraries from this tree's
+# caches (they are not what is compared: only the game is built again). A
+# working tree with changes not yet committed is copied over the clone, so
+# that both builds are of the same sources. Last, the folder's contents are
+# checked (tests/release/release.py).
 #
 # Time stamps are the last commit's (cmake/PackageEpoch.cmake,
-# windows/make-zip.py), the compilers map the source and build paths away
-# (cmake/Hardening.cmake, windows/Platform.cmake), and the Windows linker
-# writes no link time.
+# tools/make_zip.py, git archive), the compilers map the source and build
+# paths away (cmake/Hardening.cmake, windows/Platform.cmake), the Windows
+# linker writes no link time, and the browser build's data package is made
+# in a fixed order without its path or a random id (tools/build-web.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -37,40 +41,63 @@ compare() { # compare WHAT FIRST SECOND
     fi
 }
 
-# The Debian package.
-out=$scratch/packages
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release > /dev/null
-cmake --build build -j "$(nproc)" --target gravenfold gravenfold_compressed_docs > /dev/null
-cmake -S "$second" -B "$second/build" -DCMAKE_BUILD_TYPE=Release -DGRAVENFOLD_TESTS=OFF > /dev/null
-cmake --build "$second/build" -j "$(nproc)" > /dev/null
-(cd build && cpack -G DEB -B "$out/first" > /dev/null)
-(cd "$second/build" && cpack -G DEB -B "$out/second" > /dev/null)
-first_deb=$(echo "$out"/first/*.deb)
-second_deb=$(echo "$out"/second/*.deb)
-compare "Debian package" "$first_deb" "$second_deb"
-if ! cmp -s "$first_deb" "$second_deb"; then
-    diff <(dpkg-deb -c "$first_deb") <(dpkg-deb -c "$second_deb") >&2 || true
-    dpkg-deb -x "$first_deb" "$out/first/tree"
-    dpkg-deb -x "$second_deb" "$out/second/tree"
-    diff -r "$out/first/tree" "$out/second/tree" >&2 || true
-fi
+# Where two files of a kind differ, as far as a listing shows it.
+explain() { # explain FIRST SECOND
+    local first=$1 second=$2 where=$scratch/explain/$(basename "$1")
+    mkdir -p "$where/first" "$where/second"
+    case $first in
+    *.deb)
+        diff <(dpkg-deb -c "$first") <(dpkg-deb -c "$second") >&2 || true
+        dpkg-deb -x "$first" "$where/first"
+        dpkg-deb -x "$second" "$where/second"
+        ;;
+    *.zip)
+        diff <(zipinfo "$first") <(zipinfo "$second") >&2 || true
+        unzip -q "$first" -d "$where/first"
+        unzip -q "$second" -d "$where/second"
+        ;;
+    *.tar.gz)
+        diff <(tar -tvzf "$first") <(tar -tvzf "$second") >&2 || true
+        tar -xzf "$first" -C "$where/first"
+        tar -xzf "$second" -C "$where/second"
+        ;;
+    *) diff "$first" "$second" >&2 || true; return ;;
+    esac
+    diff -r "$where/first" "$where/second" >&2 || true
+}
 
-# The Windows build: the game alone in the clone, on this tree's libraries.
-tools/build-windows.sh > /dev/null
-cmake -S "$second" -B "$second/build-windows" -DCMAKE_BUILD_TYPE=Release -DGRAVENFOLD_TESTS=OFF \
-    -DCMAKE_TOOLCHAIN_FILE="$second/windows/toolchain-mingw64.cmake" \
-    -DGRAVENFOLD_CROSS_DEPS="$root/build-windows/deps" > /dev/null
-cmake --build "$second/build-windows" -j "$(nproc)" > /dev/null
-cmake --build "$second/build-windows" --target windows_zip windows_installer > /dev/null
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-windows/build/CMakeCache.txt)
-name=gravenfold-$version-windows-x64
-compare "Windows executable" build-windows/build/gravenfold.exe "$second/build-windows/gravenfold.exe"
-compare "Windows zip" "build-windows/$name.zip" "$second/build-windows/packages/$name.zip"
-if ! cmp -s "build-windows/$name.zip" "$second/build-windows/packages/$name.zip"; then
-    mkdir -p "$out/zip-first" "$out/zip-second"
-    (cd "$out/zip-first" && unzip -q "$root/build-windows/$name.zip")
-    (cd "$out/zip-second" && unzip -q "$second/build-windows/packages/$name.zip")
-    diff -r "$out/zip-first" "$out/zip-second" >&2 || true
+mkdir -p "$second/build-windows" "$second/build-web"
+ln -s "$root/build-windows/deps" "$second/build-windows/deps"
+ln -s "$root/build-web/deps" "$second/build-web/deps"
+first_release=$scratch/release-first
+second_release=$scratch/release-second
+# A clean tree (CI's) is released as it would be; one with changes is let through.
+options=()
+if [ -n "$(git status --porcelain)" ]; then
+    options=(--allow-changes)
 fi
-compare "Windows installer" "build-windows/$name-setup.exe" "$second/build-windows/$name-setup.exe"
+tools/release.sh "${options[@]}" --out "$first_release" > /dev/null
+"$second/tools/release.sh" "${options[@]}" --out "$second_release" > /dev/null
+
+compare "Windows executable" build-windows/build/gravenfold.exe "$second/build-windows/build/gravenfold.exe"
+if ! diff <(cd "$first_release" && ls) <(cd "$second_release" && ls) >&2; then
+    echo "reproducible release folder FAILED: the two hold different files" >&2
+    failed=1
+fi
+for file in "$first_release"/*; do
+    name=$(basename "$file")
+    [ -e "$second_release/$name" ] || continue
+    case $name in
+    *.deb) what="Debian package" ;;
+    *-windows-x64.zip) what="Windows zip" ;;
+    *-setup.exe) what="Windows installer" ;;
+    *-web.zip) what="site zip" ;;
+    *.tar.gz) what="source archive" ;;
+    *) what=$name ;;
+    esac
+    compare "$what" "$file" "$second_release/$name"
+    cmp -s "$file" "$second_release/$name" || explain "$file" "$second_release/$name"
+done
+
+RELEASE=$first_release python3 tests/release/release.py || failed=1
 exit $failed

@@ -29,13 +29,14 @@ WINDOWS_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix libz-mingw-w64-dev libgl
                   python3 faketime)
 
 # The browser build and its tests: Debian's emscripten, the tools that unpack
-# Debian source packages for its libraries, node for the browser driver, and
-# a browser of each engine to run the page: chromium, Firefox ESR, and
+# Debian source packages for its libraries, node for the browser driver, a
+# browser of each engine to run the page: chromium, Firefox ESR, and
 # WebKitGTK's MiniBrowser with its WebDriver (webkit2gtk-driver), the last
-# two on a virtual X server (xvfb). npm comes with some builds of node and
-# is a package of its own in Debian's: see ensure_npm.
+# two on a virtual X server (xvfb), and unzip for the site's zip. npm comes
+# with some builds of node and is a package of its own in Debian's: see
+# ensure_npm.
 WEB_PACKAGES=(emscripten devscripts dpkg-dev cmake make lz4 nodejs chromium firefox-esr
-              webkit2gtk-driver xvfb python3)
+              webkit2gtk-driver xvfb python3 unzip)
 
 # Installs every package of "$@" that is not installed yet: through apt-get as
 # root, through sudo otherwise. Where neither works it prints the command to

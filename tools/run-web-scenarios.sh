@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # The browser scenarios (tests/web/scenarios.js, tests/web/hand_scenarios.js,
-# and in chromium and Firefox tests/web/offline_scenarios.js) and the rules'
-# replays in WebAssembly (tests/web/replays.js), in each
-# browser engine named (chromium, firefox, webkit; all three by default),
-# one engine after the other, against the sites tools/check-web.sh built in
-# build-web/test-sites/ and the desktop's picture it took. Every engine runs
-# even when one fails; the status is 1 if any did. Each file's time is
-# printed.
+# the site zip's tests/web/site_zip.js, and in chromium and Firefox
+# tests/web/offline_scenarios.js) and the rules' replays in WebAssembly
+# (tests/web/replays.js), in each browser engine named (chromium, firefox,
+# webkit; all three by default), one engine after the other, against the
+# sites tools/check-web.sh built in build-web/test-sites/ and the desktop's
+# picture it took. Every engine runs even when one fails; the status is 1 if
+# any did. Each file's time is printed.
 #
 #   tools/run-web-scenarios.sh [ENGINE...]
 set -euo pipefail
@@ -25,10 +25,12 @@ for engine in "${engines[@]}"; do
     esac
 done
 
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$out/code/CMakeCache.txt")
 export NODE_PATH=$out/node/node_modules SITES=$out/test-sites DESKTOP_FIRST_FRAME=$out/desktop-still.png
+export SITE_ZIP=$out/gravenfold-$version-web.zip
 failed=()
 for engine in "${engines[@]}"; do
-    files=(scenarios hand_scenarios replays)
+    files=(scenarios hand_scenarios site_zip replays)
     # Installed and offline: chromium's and Firefox's service workers
     # (docs/web.md).
     [ "$engine" = webkit ] || files+=(offline_scenarios)

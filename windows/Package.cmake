@@ -54,9 +54,9 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(GRAVENFOLD_ZIP ${CMAKE_BINARY_DIR}/packages/${GRAVENFOLD_PACKAGE_NAME}.zip)
 add_custom_target(windows_zip
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packages
-  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/make-zip.py ${GRAVENFOLD_STAGE}
+  COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/make_zip.py ${GRAVENFOLD_STAGE}
           ${GRAVENFOLD_ZIP} ${GRAVENFOLD_PACKAGE_NAME}
-  DEPENDS windows_stage ${CMAKE_CURRENT_LIST_DIR}/make-zip.py
+  DEPENDS windows_stage ${PROJECT_SOURCE_DIR}/tools/make_zip.py
   BYPRODUCTS ${GRAVENFOLD_ZIP}
   COMMENT "Making ${GRAVENFOLD_PACKAGE_NAME}.zip"
   VERBATIM)

@@ -403,15 +403,21 @@ function pagePoint(box, x, y) {
 // page shows it at, read by the page as the frame ends
 // (window.gravenfoldCapture): it waits one frame, not for the browser's
 // next paint as a screenshot does, and holds nothing the page draws over it.
-// With `fromFrame`, the page itself waits for that many frames to have run
-// before it asks, so that the picture is of a frame soon after, however long
-// the message to the page takes; the picture's `console` is the console's
-// text as it stood when the page asked.
-async function framePicture(page, fromFrame = 0) {
-  const taken = await page.evaluate(function (n) {
-    return new Promise(function (resolve) {
+// With `fromFrame`, the page itself waits (up to `timeoutMs`, which only
+// bounds a hang) for that many frames to have run before it asks, so that
+// the picture is of a frame soon after, however long the message to the page
+// takes; the picture's `console` is the console's text as it stood when the
+// page asked.
+async function framePicture(page, fromFrame = 0, timeoutMs = 120000) {
+  const taken = await page.evaluate(function (n, timeout) {
+    const deadline = Date.now() + timeout;
+    return new Promise(function (resolve, reject) {
       (function ask() {
         if ((window.gravenfoldFrames || 0) < n) {
+          if (Date.now() > deadline) {
+            reject(new Error('fewer than ' + n + ' frames ran in ' + timeout + ' ms'));
+            return;
+          }
           setTimeout(ask, 5);
           return;
         }
@@ -419,7 +425,7 @@ async function framePicture(page, fromFrame = 0) {
         window.gravenfoldCapture().then((url) => resolve({ url, text }));
       })();
     });
-  }, fromFrame);
+  }, fromFrame, timeoutMs);
   const picture = decodePng(Buffer.from(taken.url.slice(taken.url.indexOf(',') + 1), 'base64'));
   picture.console = taken.text;
   return picture;
@@ -479,6 +485,26 @@ function decodePng(bytes) {
     pixels.copy(rgb, p * 3, p * channels, p * channels + 3);
   }
   return { width, height, rgb };
+}
+
+// Canvas pixel of the player's centre: the camera centres the player's box.
+const PLAYER_X = 542;
+const PLAYER_Y = 354;
+
+const isPlayerBlue = (r, g, b) => b > 100 && r < 60 && g < 60;
+const isFloorGrey = (r, g, b) => Math.abs(r - 178) <= 3 && Math.abs(g - 178) <= 3 && Math.abs(b - 178) <= 3;
+const isRedBrick = (r, g, b) => r > 120 && g < 90 && b < 90;
+
+// The shipped town as its round starts: the player at the centre of the
+// game's whole picture, floor around it and red brick walls in sight.
+function assertTownDrawn(picture) {
+  assert.equal(picture.width, CANVAS_WIDTH);
+  assert.equal(picture.height, CANVAS_HEIGHT);
+  assert.ok(isPlayerBlue(...pixel(picture, PLAYER_X, PLAYER_Y)), 'the player at the centre');
+  const floor = count(picture, isFloorGrey);
+  const walls = count(picture, isRedBrick);
+  assert.ok(floor > 0.2 * picture.width * picture.height, 'floor pixels: ' + floor);
+  assert.ok(walls > 2000, 'red brick pixels: ' + walls);
 }
 
 function pixel(picture, x, y) {
@@ -654,6 +680,7 @@ async function pressKey(page, key) {
 
 module.exports = {
   ARTIFACTS, playSite, stop, restart, ENGINE, ENGINES, ENGINE_NAMES, lacks, hide, pageErrors, pressKey, holdKey, moveMouse, test,
+  PLAYER_X, PLAYER_Y, isPlayerBlue, isFloorGrey, isRedBrick, assertTownDrawn,
   ROOT, CANVAS_WIDTH, CANVAS_HEIGHT, DESKTOP_VIEWPORT, PHONE_VIEWPORT, serve, launch, session, open,
   frames, waitForFrames, consoleText, statusText, waitForEnd, canvasPicture, canvasOrigin, canvasBox,
   pagePoint, framePicture, decodePng, pixel, count, blobs, sleep, waitUntil,

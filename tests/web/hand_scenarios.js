@@ -33,7 +33,7 @@ const PLAYER = { x: 542, y: 354 };
 const WALL_ROWS = [258, 318];
 const FIRING_BOX = [587, 322, 692, 382];
 
-const isPlayerBlue = (r, g, b) => b > 100 && r < 60 && g < 60;
+const { isPlayerBlue } = web;
 const isBulletGrey = (r, g, b) => r < 90 && r > 20 && Math.abs(r - g) <= 4 && Math.abs(r - b) <= 4;
 
 const KEYS_LINE = /^W A S D walk/;

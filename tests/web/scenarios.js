@@ -22,13 +22,7 @@ const SITES = process.env.SITES || path.join(web.ROOT, 'build-web', 'test-sites'
 const FATAL_HEADER = 'Fatal error(probably due to a LOLCAT):';
 const PROMPT = '\nPress the enter key to quit...';
 const VICTORY_MESSAGE = 'runtimerror fake derp I just want to quit mkay';
-// Canvas pixel of the player's centre: the camera centres the player's box.
-const PLAYER_X = 542;
-const PLAYER_Y = 354;
-
-const isPlayerBlue = (r, g, b) => b > 100 && r < 60 && g < 60;
-const isFloorGrey = (r, g, b) => Math.abs(r - 178) <= 3 && Math.abs(g - 178) <= 3 && Math.abs(b - 178) <= 3;
-const isRedBrick = (r, g, b) => r > 120 && g < 90 && b < 90;
+const { PLAYER_X, PLAYER_Y, isPlayerBlue, isRedBrick } = web;
 // A bullet: the grey-white disc tinted (75, 75, 75).
 const isBulletGrey = (r, g, b) => r < 90 && r > 20 && Math.abs(r - g) <= 4 && Math.abs(r - b) <= 4;
 
@@ -77,11 +71,7 @@ test('the page loads and draws the town', async function (t) {
   const box = await web.canvasBox(page);
   assert.equal(box.width, web.CANVAS_WIDTH);
   assert.equal(box.height, web.CANVAS_HEIGHT);
-  assert.ok(isPlayerBlue(...web.pixel(picture, PLAYER_X, PLAYER_Y)), 'the player at the centre');
-  const floor = web.count(picture, isFloorGrey);
-  const walls = web.count(picture, isRedBrick);
-  assert.ok(floor > 0.2 * picture.width * picture.height, 'floor pixels: ' + floor);
-  assert.ok(walls > 2000, 'red brick pixels: ' + walls);
+  web.assertTownDrawn(picture);
 
   assert.match(lines[0], /^\*\*\*   OpenGL Version: .+   \*\*\*$/);
   assert.match(lines[1], /^Created program (\d+), with vertex shader \d+, and fragment shader \d+\.$/);

@@ -1,9 +1,12 @@
-"""Zips a staged install into the portable zip, the same bytes from any build
-folder and at any time: entries sorted, under one top folder, each stamped
-with the last commit's time (SOURCE_DATE_EPOCH when it is set), with plain
-permissions and no owner.
+"""Zips a folder, the same bytes from any build folder and at any time:
+entries sorted, each stamped with the last commit's time (SOURCE_DATE_EPOCH
+when it is set), with plain permissions and no owner. The Windows build's
+portable zip and the browser build's site zip are made this way.
 
-    python3 windows/make-zip.py STAGE OUT.zip TOP
+    python3 tools/make_zip.py FOLDER OUT.zip [TOP]
+
+TOP puts every file under one top folder of that name; without it the
+folder's files are at the zip's top.
 """
 
 import os
@@ -25,7 +28,10 @@ def epoch(source):
 
 
 def main():
-    stage, out, top = sys.argv[1:4]
+    if len(sys.argv) not in (3, 4):
+        sys.exit("usage: make_zip.py FOLDER OUT.zip [TOP]")
+    stage, out = sys.argv[1:3]
+    prefix = sys.argv[3] + "/" if len(sys.argv) == 4 else ""
     # A zip's time has two-second steps and no time zone: the UTC time is kept.
     stamp = time.gmtime(max(epoch(os.path.dirname(os.path.abspath(__file__))), 315532800))[:6]
     files = []
@@ -36,7 +42,7 @@ def main():
     with zipfile.ZipFile(out + ".part", "w", zipfile.ZIP_DEFLATED, compresslevel=9) as archive:
         folders = set()
         for name in sorted(files):
-            parts = (top + "/" + name).split("/")
+            parts = (prefix + name).split("/")
             for depth in range(1, len(parts)):
                 folder = "/".join(parts[:depth]) + "/"
                 if folder not in folders:
@@ -44,7 +50,7 @@ def main():
                     entry = zipfile.ZipInfo(folder, stamp)
                     entry.external_attr = (0o40755 << 16) | 0x10
                     archive.writestr(entry, b"")
-            entry = zipfile.ZipInfo(top + "/" + name, stamp)
+            entry = zipfile.ZipInfo(prefix + name, stamp)
             entry.compress_type = zipfile.ZIP_DEFLATED
             entry.external_attr = 0o100644 << 16
             with open(os.path.join(stage, name), "rb") as data:
