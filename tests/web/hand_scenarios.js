@@ -28,10 +28,14 @@ const SITES = process.env.SITES || path.join(web.ROOT, 'build-web', 'test-sites'
 // The lane as the game draws it with the player at its start, in canvas
 // pixels (as the desktop's controller scenarios see it): the player's
 // centre, the wall row above the lane, and the lane from 45 to 150 pixels
-// right of the player, where every bullet fired along the lane passes.
+// right of the player, where every bullet fired along the lane passes; and
+// the whole lane in view right of the player. A bullet takes some 40 frames
+// to leave that, longer than any gun waits between shots: while the gun
+// fires there is always one in it, while the box between shots can be empty.
 const PLAYER = { x: 542, y: 354 };
 const WALL_ROWS = [258, 318];
 const FIRING_BOX = [587, 322, 692, 382];
+const LANE_IN_VIEW = [587, 322, web.CANVAS_WIDTH, 382];
 
 const { isPlayerBlue } = web;
 const isBulletGrey = (r, g, b) => r < 90 && r > 20 && Math.abs(r - g) <= 4 && Math.abs(r - b) <= 4;
@@ -83,6 +87,7 @@ function rows(picture, [from, to]) {
 
 const walkedFrom = (start) => (picture) => !rows(picture, WALL_ROWS).equals(rows(start, WALL_ROWS));
 const bullets = (picture) => web.count(picture, isBulletGrey, FIRING_BOX);
+const bulletsInView = (picture) => web.count(picture, isBulletGrey, LANE_IN_VIEW);
 
 // Two pictures a second of game apart show the same view.
 async function stillForAWhile(page) {
@@ -157,7 +162,7 @@ test('a gamepad\'s right trigger fires past half way', async function (t) {
   await pad.button(0, 'rt', 0.6);
   assert.ok(await waitForPicture(page, (picture) => bullets(picture) >= 20), 'no bullets along the lane');
   await pad.button(0, 'rt', 0);
-  assert.ok(await waitForPicture(page, (picture) => bullets(picture) === 0), 'the gun fired on');
+  assert.ok(await waitForPicture(page, (picture) => bulletsInView(picture) === 0), 'the gun fired on');
 });
 
 // The Magnum fires a bullet every 22 frames, 242 units apart: never two in
@@ -316,7 +321,8 @@ test('both thumbs at once walk and fire', TOUCH, async function (t) {
   assert.equal(await circles(page, 'thumb-aim'), 1);
   await walk.end();
   await aim.end();
-  assert.ok(await waitForPicture(page, (picture) => bullets(picture) === 0), 'the gun fired on');
+  // The last bullets must have left the picture before it can stand still.
+  assert.ok(await waitForPicture(page, (picture) => bulletsInView(picture) === 0), 'the gun fired on');
   assert.ok(await stillForAWhile(page), 'the player walked on');
 });
 

@@ -196,7 +196,7 @@ class WebKitPage {
               'const args = Array.prototype.slice.call(arguments, 0, -1);' +
               'Promise.resolve().then(() => (' + fn.toString() + ').apply(null, args)).then(' +
               '  (value) => done({ value: value === undefined ? null : value }),' +
-              '  (error) => done({ error: String((error && error.stack) || error) }));',
+              '  (error) => done({ error: String(error) + (error && error.stack ? \'\\n\' + error.stack : \'\') }));',
       args,
     });
     if (answer.error !== undefined) {
@@ -301,6 +301,19 @@ class WebKitPage {
   }
 
   async close() {
+    // Every window shares one profile here, where puppeteer gives each page a
+    // context of its own: a service worker the page registered would serve
+    // the next page of the same server from its copy, without the scripts
+    // the test server puts into it.
+    await this.evaluate(async function () {
+      if (navigator.serviceWorker) {
+        const registrations = await navigator.serviceWorker.getRegistrations();
+        await Promise.all(registrations.map((registration) => registration.unregister()));
+      }
+      if (window.caches) {
+        await Promise.all((await caches.keys()).map((name) => caches.delete(name)));
+      }
+    }).catch(() => {}); // a page that cannot (an error page, no secure context) has none
     await this.#command('DELETE', '/window');
     // WebDriver answers nothing, not even a new window, without a current one.
     this.browser.current = null;
