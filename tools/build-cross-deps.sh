@@ -113,10 +113,39 @@ build_png() {
 
 build_sdl2() {
     up_to_date sdl2 libsdl2 && return 0
-    local options=(-DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_UNINSTALL=ON)
-    # The page runs on the browser's main thread, and threads would need
-    # cross-origin isolation from the web host.
-    [ "$target" = web ] && options+=(-DSDL_THREADS=OFF)
+    # SDL's own parts the game does not use stay out: the 2D renderer and its
+    # back ends, sensors, power, locale, "misc" (opening URLs), Vulkan and the
+    # disk-writing audio driver. The subsystems the engine initialises stay
+    # in, audio and haptics included: SDL_Init fails as a whole when one of
+    # them is not built.
+    local options=(-DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_UNINSTALL=ON
+                   -DSDL_RENDER=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_LOCALE=OFF
+                   -DSDL_MISC=OFF -DSDL_VULKAN=OFF -DSDL_DISKAUDIO=OFF)
+    case $target in
+    windows)
+        # The game's GL is the desktop's; OpenGL ES would come through ANGLE.
+        options+=(-DSDL_OPENGLES=OFF)
+        ;;
+    web)
+        # The page runs on the browser's main thread, and threads would need
+        # cross-origin isolation from the web host.
+        options+=(-DSDL_THREADS=OFF)
+        # SDL's configure asks some 130 questions about the C library, each a
+        # program compiled by emcc, which starts slowly: most of the
+        # configure's time. SDL's own header for Emscripten states the
+        # answers (HAVE_STRLEN and the like); given in advance, CMake asks
+        # only the rest. The configuration SDL writes is the same either way
+        # (compared on libsdl2 2.26.5). Left to the configure: the answers
+        # that depend on the build's options rather than on the C library.
+        local answer
+        while read -r answer; do
+            case $answer in
+            HAVE_GCC_ATOMICS | HAVE_CLOCK_GETTIME | HAVE_DLOPEN) ;;
+            *) options+=("-D$answer=1") ;;
+            esac
+        done < <(sed -n 's/^#define \(HAVE_[A-Z0-9_]*\) .*/\1/p' "$tree/include/SDL_config_emscripten.h")
+        ;;
+    esac
     cross_cmake -S "$tree" -B "$build" -DCMAKE_INSTALL_PREFIX="$prefix" "${options[@]}"
     cmake --build "$build" -j "$jobs"
     cmake --install "$build"

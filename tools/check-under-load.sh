@@ -7,7 +7,8 @@
 #   - the Windows stage under Wine (tests/windows/windows_build.py, the
 #     end-to-end scenarios played with the zip's gravenfold.exe among its
 #     cases), N runs;
-#   - the browser checks (tools/check-web.sh), N runs.
+#   - the browser scenarios in the three engines (tools/check-web.sh
+#     --scenarios-only, the sites built before the load starts), N runs.
 # Each run pins its own seed (E2E_SEED, printed with it); the logs stay in
 # build/under-load/. At the end it prints, per case, how many runs it passed,
 # and fails unless every case passed every run.
@@ -17,8 +18,8 @@
 #
 # Run n of the Linux suite plays at seed S + 86413 n, run n of the Wine stage
 # at S + 50000000 + 86413 n, run n of the browser checks at S + 100000000 +
-# 86413 n; S is 1900000000 unless given. A count of 0 skips that part. Not part of ./check: it takes hours; docs/testing.md says when to
-# run it.
+# 86413 n; S is 1900000000 unless given. A count of 0 skips that part. Not
+# part of ./check: it takes hours; docs/testing.md says when to run it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/packages.sh
@@ -51,6 +52,9 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=Release > /dev/null
 cmake --build build -j "$(nproc)"
 if [ "$wine_runs" -gt 0 ]; then
     tools/build-windows.sh > /dev/null
+fi
+if [ "$web_runs" -gt 0 ]; then
+    tools/check-web.sh --sites-only > /dev/null
 fi
 rm -rf "$logs"
 mkdir -p "$logs"
@@ -121,17 +125,15 @@ for ((n = 1; n <= wine_runs; n++)); do
         python3 tests/windows/windows_build.py
 done
 
-# The browser part. The page seeds itself from the browser's clock: E2E_SEED
-# pins only the desktop's picture that the page is compared with. NOTE: not
-# ready. The browser scenarios are being made to run in three engines, with
-# waits of their own, in a change of their own; until that lands this part
-# runs tools/check-web.sh as it stands (which builds the page first, the first
-# time a long while, and stops at the first scenario file that fails, whose
-# followers then count as failed) and reads node's report (TAP, as the output
-# is no terminal).
+# The browser part: the scenarios in the three engines
+# (tools/run-web-scenarios.sh, against the sites built before the load). The
+# page seeds itself from the browser's clock: E2E_SEED pins only the
+# desktop's picture that the page is compared with. node's report is TAP (the
+# output is no terminal); a scenario file that stops early leaves its
+# followers out of the run's log, which then count as not passed.
 for ((n = 1; n <= web_runs; n++)); do
     run web "$n" $((seed_base + 100000000 + 86413 * n)) "$logs/web-$n.log" tap_cases \
-        tools/check-web.sh
+        tools/check-web.sh --scenarios-only
 done
 
 # A case missing from a run's log (its file stopped early) did not pass it.

@@ -233,12 +233,6 @@ const LACKS = {
   webkit: {
     touch: 'WebKitGTK\'s WebDriver sends a touch as mouse events and emulates no touch screen',
     'pixel ratio': 'WebKitGTK\'s WebDriver cannot set a device pixel ratio',
-    // Seen three times on a busy machine (load above 30), not explained yet:
-    // in the scenarios that read the pointer across the picture, one mouse
-    // move went unanswered for five minutes, while the same moves made
-    // alone answer within a second.
-    'pointer aim': 'WebKitGTK\'s WebDriver left a mouse move of this scenario unanswered for five ' +
-                   'minutes here (not explained yet)',
   },
 };
 

@@ -400,8 +400,7 @@ async function assertAimsUnderPointer(page, where) {
   }
 }
 
-test('the mouse aims at the pixel drawn under it at every scale', { skip: web.lacks('pointer aim') },
-     async function (t) {
+test('the mouse aims at the pixel drawn under it at every scale', async function (t) {
   const page = await play(t, 'lane');
   const windows = [
     [1100, 1300, 1], [800, 600, 1], [643, 900, 1], [1280, 720, 1.5], [390, 844, 3], [1920, 1080, 1],
@@ -420,8 +419,7 @@ test('the mouse aims at the pixel drawn under it at every scale', { skip: web.la
   }
 });
 
-test('the full screen button fills the screen with the picture, and the pointer still aims',
-     { skip: web.lacks('pointer aim') }, async function (t) {
+test('the full screen button fills the screen with the picture, and the pointer still aims', async function (t) {
   const page = await play(t, 'lane');
   await page.click('#full-screen');
   await page.waitForFunction(() => document.fullscreenElement && document.fullscreenElement.id === 'stage' &&
