@@ -287,7 +287,13 @@ async function open(browser, url, { viewport = DESKTOP_VIEWPORT, before = null, 
       page.dialogs.push(dialog.message());
       dialog.dismiss();
     });
-    page.on('pageerror', function (error) { page.errors.push(String(error)); });
+    page.on('pageerror', function (error) {
+      // Firefox also reports a refusal of its policy as an error of the page's
+      // own; the listener below records each refusal once, in every engine.
+      if (!String(error).startsWith('Error: Content-Security-Policy: ')) {
+        page.errors.push(String(error));
+      }
+    });
     // Whatever the page's Content-Security-Policy refuses is an error too
     // (webkit.js's pages record it themselves).
     await page.evaluateOnNewDocument(function () {

@@ -1,11 +1,12 @@
 // The site zip as a games site or a player's own page gets it
 // (build-web/gravenfold-VERSION-web.zip, SITE_ZIP): its entries, then the
 // zip unpacked by unzip two folders below the root of another static server,
-// Python's http.server, and played from there in Debian's headless
-// chromium. Every request the page makes must stay inside its folder and
-// find its file: a path that is not relative would leave it.
+// Python's http.server, and played from there in the browser engine the run
+// names (BROWSER_ENGINE, browser.js). Every request the page makes must stay
+// inside its folder and find its file: a path that is not relative would
+// leave it.
 //
-// tools/check-web.sh runs it after building the site.
+// tools/run-web-scenarios.sh runs it after tools/check-web.sh built the site.
 'use strict';
 
 const assert = require('node:assert/strict');
@@ -14,15 +15,17 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const readline = require('node:readline');
-const { after, before, test } = require('node:test');
+const { after, before } = require('node:test');
 const web = require('./browser');
+
+const { test } = web;
 
 const ZIP = process.env.SITE_ZIP;
 const FOLDER = 'games/gravenfold';
 
 // The zip unpacked below a scratch root, served by http.server on a free
-// port; its log of requests is kept.
-const shared = { requests: [] };
+// port; its log of requests is kept. One browser plays it, on a desktop.
+const shared = { requests: [], browserFor: async () => shared.browser };
 before(async function () {
   assert.ok(ZIP && fs.existsSync(ZIP), 'SITE_ZIP names the site zip: ' + ZIP);
   shared.root = fs.mkdtempSync(path.join(os.tmpdir(), 'gravenfold-host-'));
