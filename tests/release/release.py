@@ -88,7 +88,9 @@ class Folder(unittest.TestCase):
         with tarfile.open(self.path("gravenfold-%s.tar.gz" % self.version)) as archive:
             members = archive.getmembers()
             files = sorted(m.name[len(top):] for m in members if m.isfile() or m.issym())
-            self.assertTrue(all(m.name.startswith(top) for m in members))
+            # The top folder's own entry is named without its slash.
+            outside = [m.name for m in members if m.name != top.rstrip("/") and not m.name.startswith(top)]
+            self.assertEqual(outside, [])
             readme = archive.extractfile(top + "README.md").read()
         committed = run(["git", "ls-tree", "-r", "--name-only", "HEAD"], cwd=ROOT).stdout.split("\n")
         self.assertEqual(files, sorted(name for name in committed if name))
