@@ -95,12 +95,25 @@ function copyKept() {
   });
 }
 
+// Runs in the page: drops the copies its service worker kept. A long run
+// leaves no worker or copy behind that it no longer needs: with dozens of
+// them, chromium's browser process ended after some fifteen visits.
+// Puppeteer's browsers only (see webkitBrowser).
+function forgetCopies() {
+  const unregistered = 'serviceWorker' in navigator
+    ? navigator.serviceWorker.getRegistrations().then((all) => Promise.all(all.map((r) => r.unregister())))
+    : Promise.resolve();
+  return unregistered.then(function () {
+    return window.caches ? caches.keys().then((names) => Promise.all(names.map((n) => caches.delete(n)))) : null;
+  });
+}
+
 // A browser driven by puppeteer (chromium, Firefox): visit(url) resolves to
-// the page's marks.
+// the page's marks; with `forget`, the page's copy is dropped after.
 async function puppeteerBrowser(engine, throttle) {
   const browser = await web.launch([], { engine });
   return {
-    async visit(url) {
+    async visit(url, { forget = false } = {}) {
       const page = await browser.newPage();
       try {
         await page.setViewport({ width: 1100, height: 1300, deviceScaleFactor: 1 });
@@ -112,6 +125,9 @@ async function puppeteerBrowser(engine, throttle) {
         await page.goto(url, { timeout: TIMEOUT_MS });
         const marks = await (await page.waitForFunction(readMarks, { polling: 50, timeout: TIMEOUT_MS })).jsonValue();
         await page.evaluate(copyKept);
+        if (forget) {
+          await page.evaluate(forgetCopies);
+        }
         return marks;
       } finally {
         await page.close();
@@ -176,6 +192,7 @@ async function webkitBrowser() {
     });
   }
   return {
+    // Its copies stay: dropping them here hung MiniBrowser's next visits.
     async visit(url) {
       // A window of its own: a tab behind another gets no animation frames.
       const { handle } = await send('POST', at + '/window/new', { type: 'window' });
@@ -281,7 +298,7 @@ async function main() {
       // The browser's first pages pay for its start: not measured.
       const warm = fresh();
       await browsers[name].visit(server.origin + '/' + warm + '/floor/');
-      await browsers[name].visit(server.origin + '/' + warm + '/site0/');
+      await browsers[name].visit(server.origin + '/' + warm + '/site0/', { forget: true });
     }
     for (let round = 1; round <= rounds; ++round) {
       for (const name of engines) {
@@ -291,9 +308,10 @@ async function main() {
         const result = {};
         for (let i = 0; i < kinds.length; ++i) {
           const kind = kinds[(i + round) % kinds.length];
-          result[kind] = await browsers[name].visit(url(kind));
+          // The first site's copy serves its next visit below.
+          result[kind] = await browsers[name].visit(url(kind), { forget: kind !== labels[0] });
         }
-        result.again = await browsers[name].visit(url(labels[0]));
+        result.again = await browsers[name].visit(url(labels[0]), { forget: true });
         results[name].push(result);
         console.log('round %d, %s: %s; %s again %s', round, name,
                     kinds.map((kind) => kind + ' ' + ms(first(result[kind]))).join(', '), labels[0],
