@@ -60,25 +60,33 @@ _stage_fail() {
     exit 1
 }
 
+# Enters stage NAME into the table, started now.
+_stage_begin() {
+    mkdir -p "$STAGE_LOGS"
+    STAGE_NAMES+=("$1")
+    STAGE_BEGIN[$1]=$(_stage_now)
+}
+
+# Records stage NAME's end, and stops the run if it failed.
+_stage_end() {
+    _stage_record "$1"
+    [ "${STAGE_STATUS[$1]}" = 0 ] || _stage_fail "$1"
+}
+
 stage() {
     local name=$1
     shift
-    mkdir -p "$STAGE_LOGS"
-    STAGE_NAMES+=("$name")
-    STAGE_BEGIN[$name]=$(_stage_now)
+    _stage_begin "$name"
     echo "==> $name"
     _stage_body "$name" "$@" &
     wait $! || true
-    _stage_record "$name"
-    [ "${STAGE_STATUS[$name]}" = 0 ] || _stage_fail "$name"
+    _stage_end "$name"
 }
 
 start_stage() {
     local name=$1
     shift
-    mkdir -p "$STAGE_LOGS"
-    STAGE_NAMES+=("$name")
-    STAGE_BEGIN[$name]=$(_stage_now)
+    _stage_begin "$name"
     echo "==> $name (beside the others; output in $STAGE_LOGS/$name.log)"
     # A process group of its own, so that a failure elsewhere ends all of it.
     set -m
@@ -91,10 +99,9 @@ finish_stage() {
     local name=$1
     wait "${STAGE_PID[$name]}" || true
     unset "STAGE_PID[$name]"
-    _stage_record "$name"
     echo "==> $name (output)"
     cat "$STAGE_LOGS/$name.log"
-    [ "${STAGE_STATUS[$name]}" = 0 ] || _stage_fail "$name"
+    _stage_end "$name"
 }
 
 stage_times() {

@@ -25,20 +25,18 @@
 // The first picture is the first animation frame after the first buffer
 // swap: both pages mark it (performance.mark('gravenfold-first-frame')), and
 // the page marks the steps before it (page.js, PageProbes.cpp), printed as
-// where the time goes. In chromium and Firefox the measurement also watches
+// where the time goes. In every engine the measurement also watches
 // for it itself, so that a page from before the marks can be measured too.
 // Firefox and WebKit cannot be slowed through their drivers. A display
 // (DISPLAY) is needed for Firefox and WebKit.
 'use strict';
 
-const childProcess = require('node:child_process');
 const fs = require('node:fs');
-const net = require('node:net');
 const os = require('node:os');
 const path = require('node:path');
 const web = require('../../tests/web/browser');
+const { forgetCopies } = require('../../tests/web/webkit');
 
-const MINIBROWSER = process.env.MINIBROWSER || '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
 const ALL_ENGINES = ['chromium', 'chromium-4x', 'firefox', 'webkit'];
 // The marks, in the order they come.
 // The browser's own (the page's HTML, the code's and the data's downloads)
@@ -95,22 +93,13 @@ function copyKept() {
   });
 }
 
-// Runs in the page: drops the copies its service worker kept. A long run
-// leaves no worker or copy behind that it no longer needs: with dozens of
-// them, chromium's browser process ended after some fifteen visits.
-// Puppeteer's browsers only (see webkitBrowser).
-function forgetCopies() {
-  const unregistered = 'serviceWorker' in navigator
-    ? navigator.serviceWorker.getRegistrations().then((all) => Promise.all(all.map((r) => r.unregister())))
-    : Promise.resolve();
-  return unregistered.then(function () {
-    return window.caches ? caches.keys().then((names) => Promise.all(names.map((n) => caches.delete(n)))) : null;
-  });
-}
-
-// A browser driven by puppeteer (chromium, Firefox): visit(url) resolves to
-// the page's marks; with `forget`, the page's copy is dropped after.
-async function puppeteerBrowser(engine, throttle) {
+// A browser of engine `name` (browser.js's, with a profile of its own):
+// visit(url) resolves to the page's marks; with `forget`, the page's copy is
+// dropped after (webkit.js, forgetCopies), but in MiniBrowser. A long run keeps no worker or copy
+// it no longer needs: with dozens of them, chromium's browser process ended
+// after some fifteen visits.
+async function engineBrowser(name) {
+  const engine = name === 'chromium-4x' ? 'chromium' : name;
   const browser = await web.launch([], { engine });
   return {
     async visit(url, { forget = false } = {}) {
@@ -118,118 +107,27 @@ async function puppeteerBrowser(engine, throttle) {
       try {
         await page.setViewport({ width: 1100, height: 1300, deviceScaleFactor: 1 });
         await page.evaluateOnNewDocument(watchFirstFrame);
-        if (throttle > 1) {
+        if (name === 'chromium-4x') {
           const session = await page.createCDPSession();
-          await session.send('Emulation.setCPUThrottlingRate', { rate: throttle });
+          await session.send('Emulation.setCPUThrottlingRate', { rate: 4 });
         }
         await page.goto(url, { timeout: TIMEOUT_MS });
-        const marks = await (await page.waitForFunction(readMarks, { polling: 50, timeout: TIMEOUT_MS })).jsonValue();
+        // Puppeteer answers with a handle, webkit.js with the value.
+        const found = await page.waitForFunction(readMarks, { polling: 50, timeout: TIMEOUT_MS });
+        const marks = found.jsonValue ? await found.jsonValue() : found;
         await page.evaluate(copyKept);
-        if (forget) {
+        // MiniBrowser left a later visit's command unanswered after its
+        // copies were dropped here (twice, not explained); it keeps them.
+        if (forget && engine !== 'webkit') {
           await page.evaluate(forgetCopies);
         }
         return marks;
       } finally {
-        await page.close();
+        await page.close({ keepCopies: true });
       }
     },
     close: () => browser.close(),
   };
-}
-
-function freePort() {
-  return new Promise(function (resolve) {
-    const server = net.createServer();
-    server.listen(0, '127.0.0.1', function () {
-      const port = server.address().port;
-      server.close(() => resolve(port));
-    });
-  });
-}
-
-// WebKitGTK's MiniBrowser through WebKitWebDriver, with the few commands of
-// classic WebDriver a visit needs.
-async function webkitBrowser() {
-  const port = await freePort();
-  const driver = childProcess.spawn('WebKitWebDriver', ['--port=' + port], { stdio: 'ignore' });
-  const base = 'http://127.0.0.1:' + port;
-  async function send(method, where, body) {
-    const response = await fetch(base + where, {
-      method, headers: { 'Content-Type': 'application/json' }, body: body ? JSON.stringify(body) : undefined,
-    });
-    const answer = await response.json();
-    if (!response.ok) {
-      throw new Error('WebDriver ' + method + ' ' + where + ': ' + JSON.stringify(answer.value));
-    }
-    return answer.value;
-  }
-  for (let tries = 0; ; ++tries) {
-    try {
-      await send('GET', '/status');
-      break;
-    } catch (error) {
-      if (tries > 100) {
-        throw error;
-      }
-      await web.sleep(100);
-    }
-  }
-  const session = (await send('POST', '/session', {
-    capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': {
-      binary: MINIBROWSER,
-      // Nothing but this machine is reached.
-      args: ['--automation', '--proxy=http://127.0.0.1:9', '--ignore-host=127.0.0.1'],
-    } } },
-  })).sessionId;
-  const at = '/session/' + session;
-  await send('POST', at + '/timeouts', { script: TIMEOUT_MS, pageLoad: TIMEOUT_MS });
-  const home = await send('GET', at + '/window');
-  function run(fn) {
-    return send('POST', at + '/execute/async', {
-      script: 'const done = arguments[0]; Promise.resolve((' + fn.toString() + ')()).then(done, ' +
-              '(error) => done({ error: String(error) }));',
-      args: [],
-    });
-  }
-  return {
-    // Its copies stay: dropping them here hung MiniBrowser's next visits.
-    async visit(url) {
-      // A window of its own: a tab behind another gets no animation frames.
-      const { handle } = await send('POST', at + '/window/new', { type: 'window' });
-      await send('POST', at + '/window', { handle });
-      try {
-        await send('POST', at + '/window/rect', { width: 1100, height: 1300 }).catch(() => {});
-        await send('POST', at + '/url', { url });
-        let marks = null;
-        const deadline = Date.now() + TIMEOUT_MS;
-        while (!(marks = await run(readMarks))) {
-          if (Date.now() > deadline) {
-            throw new Error('no first frame at ' + url);
-          }
-          await web.sleep(50);
-        }
-        await run(copyKept);
-        return marks;
-      } finally {
-        await send('DELETE', at + '/window');
-        await send('POST', at + '/window', { handle: home });
-      }
-    },
-    async close() {
-      await send('DELETE', at).catch(() => {});
-      driver.kill();
-    },
-  };
-}
-
-function launchEngine(name) {
-  if (name === 'webkit') {
-    return webkitBrowser();
-  }
-  if (name === 'chromium-4x') {
-    return puppeteerBrowser('chromium', 4);
-  }
-  return puppeteerBrowser(name, 1);
 }
 
 function median(values) {
@@ -293,7 +191,7 @@ async function main() {
   const first = (marks) => marks['gravenfold-first-frame'];
   try {
     for (const name of engines) {
-      browsers[name] = await launchEngine(name);
+      browsers[name] = await engineBrowser(name);
       results[name] = [];
       // The browser's first pages pay for its start: not measured.
       const warm = fresh();

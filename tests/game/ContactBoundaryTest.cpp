@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,8 @@ struct Case {
 
 // An agent whose centre is exactly `centre`: every centre below lies where
 // subtracting and adding back the half size is exact.
-Human* agentCentredAt(glm::vec2 centre) {
-    auto* human = new Human;
+std::unique_ptr<Human> agentCentredAt(glm::vec2 centre) {
+    auto human = std::make_unique<Human>();
     human->init(0.0f, centre - glm::vec2(AGENT_HALF_SIZE));
     EXPECT_EQ(human->getCentre(), centre) << "not exact: the case is not what it says";
     return human;
@@ -51,15 +52,13 @@ TEST(ContactBoundary, AgentsSeparateExactlyWhenTheRootIsBelowTheirDiameter) {
         {"60 and one ulp", {60.0000038f, 0.0f}, false},
     };
     for (const Case& c : cases) {
-        Human* self = agentCentredAt(c.at);
-        Human* other = agentCentredAt({0.0f, 0.0f});
-        EXPECT_EQ(self->separateFrom(other), c.touching) << c.what;
+        const auto self = agentCentredAt(c.at);
+        const auto other = agentCentredAt({0.0f, 0.0f});
+        EXPECT_EQ(self->separateFrom(other.get()), c.touching) << c.what;
         if (!c.touching) {
             EXPECT_EQ(self->getCentre(), c.at) << c.what << ": moved";
             EXPECT_EQ(other->getCentre(), glm::vec2(0.0f, 0.0f)) << c.what << ": moved";
         }
-        delete self;
-        delete other;
     }
 }
 
@@ -77,12 +76,11 @@ TEST(ContactBoundary, BulletTouchesExactlyWhenTheRootIsBelow35) {
         {"(21 less one ulp, 28): the same", {20.9999981f, 28.0f}, false},
         {"(21, 28 less two ulps)", {21.0f, 27.9999962f}, true},
     };
-    Human* agent = agentCentredAt({0.0f, 0.0f});
+    const auto agent = agentCentredAt({0.0f, 0.0f});
     for (const Case& c : cases) {
         const Bullet bullet(c.at, {1.0f, 0.0f}, 11.0f, 10.0f);
-        EXPECT_EQ(bullet.isTouching(agent), c.touching) << c.what;
+        EXPECT_EQ(bullet.isTouching(agent.get()), c.touching) << c.what;
     }
-    delete agent;
 }
 
 TEST(ContactBoundary, PotionIsTouchedExactlyWhenTheRootIsBelow46) {
@@ -101,9 +99,7 @@ TEST(ContactBoundary, PotionIsTouchedExactlyWhenTheRootIsBelow46) {
         {"46 along y", {272.0f, 182.0f}, false},
     };
     for (const Case& c : cases) {
-        Human* agent = agentCentredAt(c.at);
-        EXPECT_EQ(potion.isTouching(agent), c.touching) << c.what;
-        delete agent;
+        EXPECT_EQ(potion.isTouching(agentCentredAt(c.at).get()), c.touching) << c.what;
     }
 }
 
@@ -113,14 +109,14 @@ TEST(ContactBoundary, NearestHumanTiesOnTheRoundedDistanceGoToTheEarlier) {
     // measure, though the squares differ.
     Zombie zombie;
     zombie.init(0.0f, {0.0f, 0.0f});
-    Human* exact = new Human;
-    exact->init(0.0f, {21.0f, 28.0f});
-    Human* justBelow = new Human;
-    justBelow->init(0.0f, {21.0f, 27.9999981f});
+    Human exactHuman;
+    exactHuman.init(0.0f, {21.0f, 28.0f});
+    Human justBelowHuman;
+    justBelowHuman.init(0.0f, {21.0f, 27.9999981f});
+    Human* exact = &exactHuman;
+    Human* justBelow = &justBelowHuman;
     ASSERT_LT(21.0f * 21.0f + 27.9999981f * 27.9999981f, 1225.0f);
 
     EXPECT_EQ(zombie.nearestHuman({exact, justBelow}), exact);
     EXPECT_EQ(zombie.nearestHuman({justBelow, exact}), justBelow);
-    delete exact;
-    delete justBelow;
 }

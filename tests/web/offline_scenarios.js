@@ -47,16 +47,15 @@ function hostFolder(site) {
 async function waitForCopies(page, url, builds) {
   const expected = builds.map((build) => 'gravenfold ' + url + ' ' + build);
   let names = [];
-  for (let waited = 0; waited < 60000; waited += 100) {
+  const kept = async function () {
     names = await page.evaluate(async function (prefix) {
       await navigator.serviceWorker.ready;
       return (await caches.keys()).filter((name) => name.startsWith(prefix));
     }, 'gravenfold ' + url + ' ');
-    if (JSON.stringify(names) === JSON.stringify(expected)) {
-      break;
-    }
-    await web.sleep(100);
-  }
+    return JSON.stringify(names) === JSON.stringify(expected);
+  };
+  // A timeout only ends the wait: the assertion says what was kept.
+  await web.waitUntil(kept, 'the copies kept').catch(() => {});
   assert.deepEqual(names, expected, 'the copies kept');
 }
 
@@ -173,9 +172,7 @@ for (const engine of ENGINES) {
         });
         assert.equal(ran, false, 'an inline script ran');
         // The report comes through the page's console, a little later.
-        for (let waited = 0; page.errors.length === 0 && waited < 10000; waited += 20) {
-          await web.sleep(20);
-        }
+        await web.waitUntil(() => page.errors.length > 0, 'the policy\'s report').catch(() => {});
         assert.equal(page.errors.length, 1, page.errors.join('\n'));
         assert.match(page.errors[0], /Content-Security-Policy refused inline \(script-src/);
         await page.close();

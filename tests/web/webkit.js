@@ -300,24 +300,33 @@ class WebKitPage {
     this.dialogs.push(...record.dialogs);
   }
 
-  async close() {
+  // With `keepCopies`, the service worker and caches the page's origin
+  // holds stay, for a later page to be served from (the start-up bench).
+  async close({ keepCopies = false } = {}) {
     // Every window shares one profile here, where puppeteer gives each page a
     // context of its own: a service worker the page registered would serve
     // the next page of the same server from its copy, without the scripts
     // the test server puts into it.
-    await this.evaluate(async function () {
-      if (navigator.serviceWorker) {
-        const registrations = await navigator.serviceWorker.getRegistrations();
-        await Promise.all(registrations.map((registration) => registration.unregister()));
-      }
-      if (window.caches) {
-        await Promise.all((await caches.keys()).map((name) => caches.delete(name)));
-      }
-    }).catch(() => {}); // a page that cannot (an error page, no secure context) has none
+    if (!keepCopies) {
+      // A page that cannot (an error page, no secure context) has none.
+      await this.evaluate(forgetCopies).catch(() => {});
+    }
     await this.#command('DELETE', '/window');
     // WebDriver answers nothing, not even a new window, without a current one.
     this.browser.current = null;
     await this.browser.focus(this.browser.home);
+  }
+}
+
+// Runs in a page: unregisters its origin's service workers and deletes its
+// caches.
+async function forgetCopies() {
+  if (navigator.serviceWorker) {
+    const registrations = await navigator.serviceWorker.getRegistrations();
+    await Promise.all(registrations.map((registration) => registration.unregister()));
+  }
+  if (window.caches) {
+    await Promise.all((await caches.keys()).map((name) => caches.delete(name)));
   }
 }
 
@@ -425,4 +434,4 @@ async function launchWebKit({ webgl = true, extraArgs = [] } = {}) {
   return new WebKitBrowser(session, await session.command('GET', '/window'), driver, xvfb, profile);
 }
 
-module.exports = { launchWebKit, injectedScripts, injectedScript, startXvfb };
+module.exports = { launchWebKit, injectedScripts, injectedScript, startXvfb, forgetCopies };
