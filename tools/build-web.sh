@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the browser version of the game into build-web/site/: index.html with
-# its style and scripts (page.css, page.js, offline.js, page_math.js,
+# its style and scripts (page.css, loader.js, page.js, offline.js, page_math.js,
 # hands.js), the WebAssembly code, its JavaScript loader, the data package
 # (Levels/, Textures/ and the GLSL ES shaders of web/Shaders/ as Shaders/),
 # the web app manifest with its icons, and the service worker that keeps a
@@ -90,7 +90,7 @@ if ! grep -q "\"package_uuid\": \"$id\"" "$staged/data.js"; then
     exit 1
 fi
 mv "$staged/gravenfold.data" "$staged/data.js" "$site_dir/"
-cp "$out/code/gravenfold.js" "$out/code/gravenfold.wasm" web/index.html web/page.css web/page.js \
+cp "$out/code/gravenfold.js" "$out/code/gravenfold.wasm" web/index.html web/page.css web/loader.js web/page.js \
     web/offline.js web/page_math.js web/hands.js web/gravenfold.webmanifest "$site_dir/"
 mkdir -p "$site_dir/icons"
 cp packaging/icons/gravenfold-{64,192,256,512}.png "$site_dir/icons/"

@@ -4,7 +4,22 @@
 target_sources(gravenfold PRIVATE ${CMAKE_CURRENT_LIST_DIR}/PageProbes.cpp)
 target_link_options(gravenfold PRIVATE
   ${GRAVENFOLD_WEB_RUNTIME_OPTIONS}
+  # The one pause is the frame clock's wait for the browser. Asyncify would
+  # also instrument every function that calls through a pointer, as any of
+  # them might lead to it: libpng's and zlib's callbacks, SDL's drivers, a
+  # third of the code, slower to compile and to run. Only the functions on
+  # the stack at that pause are instrumented: main, into which the
+  # optimiser inlines the game's loop and the frame limiter, and the two
+  # functions the limiter calls through its clock, webDelay and webTicks,
+  # into which it inlines the pacer (whose ticks also yield when the game
+  # has run long without a pause). Ignoring indirect calls and adding these
+  # instead is not the same: their own calls through pointers would then
+  # not be instrumented either. SDL's own pause at a buffer swap is switched
+  # off (pre.js). A function that leaves the list (the optimiser no longer
+  # inlining one) breaks the page at a pause, which the browser scenarios
+  # show: a rewind traps as "unreachable".
   "-sASYNCIFY_IMPORTS=['gravenfold_wait_for_browser']"
+  "-sASYNCIFY_ONLY=['main','*webDelay*','*webTicks*']"
   --js-library ${CMAKE_CURRENT_LIST_DIR}/frame_wait.js
   -sFORCE_FILESYSTEM=1
   "-sEXPORTED_RUNTIME_METHODS=['FS_createPath','FS_createDataFile','FS_createPreloadedFile','addRunDependency','removeRunDependency']"

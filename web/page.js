@@ -1,6 +1,6 @@
 // The page around the game (index.html): the picture's size, the status line
-// and the console under it, and the loader, which downloads the code and the
-// data package, compiles the code and starts the runtime (gravenfold.js).
+// and the console under it, and the start of the runtime (gravenfold.js) once
+// loader.js has the code compiled and the data package downloaded.
 // Kept in a file of its own: the page's Content-Security-Policy allows no
 // inline script.
 'use strict';
@@ -96,6 +96,7 @@
   }
 
   if (!document.createElement('canvas').getContext('webgl2')) {
+    GravenfoldLoader.aborting.abort();
     progress.hidden = true;
     showStatus('Gravenfold needs WebGL 2, which this browser does not offer ' +
                '(or has switched off). Try a current Firefox, Chrome, Edge or Safari.', false);
@@ -105,62 +106,6 @@
   // The program names its desktop window "Gravenfold!" and SDL hands that
   // name to the page; the page keeps its own title.
   Object.defineProperty(document, 'title', { get: function () { return 'Gravenfold'; }, set: function () {} });
-
-  // Fetches `url`, failing with a message that names the file.
-  async function fetchFile(url, signal) {
-    let response;
-    try {
-      response = await fetch(url, { signal: signal });
-    } catch (error) {
-      if (error.name === 'AbortError') {
-        throw error;
-      }
-      // No answer at all: the browser is offline or the host is down, and
-      // no copy of the site was kept (offline.js).
-      throw new Error(url + ': no answer from the network (' + error.message + ')');
-    }
-    if (!response.ok) {
-      throw new Error(url + ': ' + response.status + ' ' + response.statusText);
-    }
-    return response;
-  }
-
-  // The body of `response`, its progress reported to onBytes(done, total) as
-  // it comes; total is 0 when the host does not say.
-  function countedBody(response, onBytes) {
-    const total = Number(response.headers.get('Content-Length')) || 0;
-    let done = 0;
-    return response.body.pipeThrough(new TransformStream({
-      transform: function (chunk, controller) {
-        done += chunk.length;
-        onBytes(done, total);
-        controller.enqueue(chunk);
-      },
-    }));
-  }
-
-  async function download(url, onBytes, signal) {
-    const response = await fetchFile(url, signal);
-    return new Response(countedBody(response, onBytes)).arrayBuffer();
-  }
-
-  // The code compiles while it downloads where the host serves it as
-  // WebAssembly (application/wasm), as compileStreaming requires; from any
-  // other host, once the whole file is there.
-  async function downloadAndCompile(url, onBytes, signal) {
-    const response = await fetchFile(url, signal);
-    const type = (response.headers.get('Content-Type') || '').split(';')[0].trim().toLowerCase();
-    const body = countedBody(response, onBytes);
-    const compiling = WebAssembly.compileStreaming && type === 'application/wasm'
-      ? WebAssembly.compileStreaming(new Response(body, { headers: { 'Content-Type': type } }))
-      : new Response(body).arrayBuffer().then(function (bytes) { return WebAssembly.compile(bytes); });
-    return compiling.catch(function (error) {
-      if (error instanceof WebAssembly.CompileError) {
-        throw new Error(url + ' is not usable WebAssembly (' + error.message + ')');
-      }
-      throw error;
-    });
-  }
 
   // Runs a script of the site. The page preloads gravenfold.js and data.js
   // (index.html), so this waits for no download of its own.
@@ -213,41 +158,38 @@
     const newBuild = GravenfoldOffline.newBuildTookOver(function () {
       showStatus('Downloading the new version\u2026', false);
     });
-    // Everything the game needs is asked for at once: the code compiles while
-    // the data package and the scripts arrive.
-    const seen = [{ done: 0, total: 0 }, { done: 0, total: 0 }];
-    // One failed download ends the load; the others stop reporting progress,
+    // The code and the data package have been downloading since the page's
+    // <head> (loader.js); the code compiles meanwhile.
+    // One failed download ends the load; the other stops reporting progress,
     // which would hide the reason.
-    const aborting = new AbortController();
     let failed = false;
-    function report(index) {
-      return function (done, total) {
-        if (failed) {
-          return;
-        }
-        seen[index] = { done: done, total: total };
-        const all = seen.reduce(function (sum, s) { return sum + s.total; }, 0);
-        const got = seen.reduce(function (sum, s) { return sum + s.done; }, 0);
-        if (seen.every(function (s) { return s.total > 0; })) {
-          progress.value = got / all;
-        } else {
-          progress.removeAttribute('value'); // the host gave no sizes
-        }
-        showStatus('Downloading\u2026 ' + Math.round(got / 1024) + ' KiB', false);
-      };
-    }
+    GravenfoldLoader.watch(function (seen) {
+      if (failed) {
+        return;
+      }
+      const all = seen.reduce(function (sum, s) { return sum + s.total; }, 0);
+      const got = seen.reduce(function (sum, s) { return sum + s.done; }, 0);
+      if (got === 0) {
+        return; // nothing has arrived yet: the status still says "Loading"
+      }
+      if (seen.every(function (s) { return s.total > 0; })) {
+        progress.value = got / all;
+      } else {
+        progress.removeAttribute('value'); // the host gave no sizes
+      }
+      showStatus('Downloading\u2026 ' + Math.round(got / 1024) + ' KiB', false);
+    });
     let firstError = null;
     function failAll(error) {
       if (!failed) {
         failed = true;
         firstError = error;
-        aborting.abort();
+        GravenfoldLoader.aborting.abort();
       }
       throw firstError;
     }
-    const compiled = downloadAndCompile('gravenfold.wasm', report(0), aborting.signal).catch(failAll);
-    compiled.then(function () { mark('compiled'); }, function () {}); // failures: whichever step waits
-    const data = await download('gravenfold.data', report(1), aborting.signal).catch(failAll);
+    const compiled = GravenfoldLoader.code.catch(failAll);
+    const data = await GravenfoldLoader.data.catch(failAll);
     mark('data');
     if (await newBuild) {
       location.reload();

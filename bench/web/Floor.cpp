@@ -17,6 +17,8 @@ EM_JS(void, floor_frame_swapped, (), {
 });
 
 int main() {
+    // As in the game (web/pre.js): no pause for the browser at the swap.
+    SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
     SDL_Init(SDL_INIT_VIDEO);
     SDL_Window* window = SDL_CreateWindow("Floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1024, 768,
                                           SDL_WINDOW_OPENGL);
