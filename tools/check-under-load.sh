@@ -109,10 +109,32 @@ unittest_cases() {
         awk '{ print $1, ($2 == "ok") ? "passed" : "failed" }'
 }
 
-# node's TAP reporter: "ok 3 - the page shows the still level" or "not ok ...".
+# node's TAP reporter: "ok 3 - the page shows the still level" or "not ok ...",
+# indented under the "# Subtest: NAME" of the group it is in (the offline
+# scenarios' "chromium" and "firefox"), whose name goes before its own: the
+# same scenario in two engines is two cases.
 tap_cases() {
-    sed -n -E 's/^ *(not )?ok [0-9]+ - (.*)$/\2\t\1/p' |
-        awk -F'\t' '{ gsub(/ /, "_", $1); print $1, ($2 == "") ? "passed" : "failed" }'
+    awk '{
+        match($0, /^ */)
+        depth = RLENGTH
+        line = substr($0, depth + 1)
+        if (line ~ /^# Subtest: /) {
+            group[depth] = substr(line, 12)
+            next
+        }
+        if (line !~ /^(not )?ok [0-9]+ - /) {
+            next
+        }
+        verdict = (line ~ /^not /) ? "failed" : "passed"
+        sub(/^(not )?ok [0-9]+ - /, "", line)
+        name = ""
+        for (outer = 0; outer < depth; outer += 4) {
+            name = name group[outer] " / "
+        }
+        name = name line
+        gsub(/ /, "_", name)
+        print name, verdict
+    }'
 }
 
 for ((n = 1; n <= linux_runs; n++)); do
