@@ -16,20 +16,77 @@
 # paths away (cmake/Hardening.cmake, windows/Platform.cmake), the Windows
 # linker writes no link time, and the browser build's data package is made
 # in a fixed order without its path or a random id (tools/build-web.sh).
+#
+#   tools/check-reproducible.sh                   the whole check
+#   tools/check-reproducible.sh --second-only DIR the second clone's folder only,
+#                                                 made in DIR (new or empty)
+#   tools/check-reproducible.sh --second DIR      the rest, with the folder that
+#                                                 --second-only made in DIR;
+#                                                 removes DIR
+#
+# ./check makes the second folder while its browser and Windows tests wait
+# on their pages and windows, and this tree's once they are done: making it
+# rewrites the packages and the site they use.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-scratch=$(mktemp -d /tmp/gravenfold-second-XXXXXX)
-trap 'rm -rf "$scratch"' EXIT
+mode=all
+scratch=""
+case ${1-} in
+"") ;;
+--second-only | --second)
+    [ $# -eq 2 ] || { echo "usage: $0 [--second-only DIR | --second DIR]" >&2; exit 2; }
+    mode=${1#--}
+    mkdir -p "$2"
+    scratch=$(cd "$2" && pwd)
+    ;;
+*) echo "usage: $0 [--second-only DIR | --second DIR]" >&2; exit 2 ;;
+esac
+if [ "$mode" = all ]; then
+    scratch=$(mktemp -d /tmp/gravenfold-second-XXXXXX)
+fi
+if [ "$mode" != second-only ]; then
+    trap 'rm -rf "$scratch"' EXIT
+fi
 second=$scratch/elsewhere/gravenfold
-git clone --quiet "$root" "$second"
-# What is not committed yet: changed and new files (not ignored ones), and
-# files deleted here.
-git ls-files -z --cached --others --exclude-standard | while IFS= read -r -d '' file; do
-    [ -e "$file" ] && printf '%s\0' "$file"
-done | tar --null -T - -cf - | tar -xf - -C "$second"
-git ls-files -z --deleted | (cd "$second" && xargs -0 -r rm -f)
+first_release=$scratch/release-first
+second_release=$scratch/release-second
+options=()
+if [ -n "$(git status --porcelain)" ]; then
+    options=(--allow-changes)
+fi
+
+# The second clone and its release folder. Not committed yet here: changed
+# and new files (not ignored ones), and files deleted; they are carried over.
+make_second() {
+    if [ -n "$(ls -A "$scratch")" ]; then
+        echo "$0: $scratch holds files already; the second clone needs a new or empty folder" >&2
+        exit 1
+    fi
+    git clone --quiet "$root" "$second"
+    git ls-files -z --cached --others --exclude-standard | while IFS= read -r -d '' file; do
+        [ -e "$file" ] && printf '%s\0' "$file"
+    done | tar --null -T - -cf - | tar -xf - -C "$second"
+    git ls-files -z --deleted | (cd "$second" && xargs -0 -r rm -f)
+    mkdir -p "$second/build-windows" "$second/build-web"
+    ln -s "$root/build-windows/deps" "$second/build-windows/deps"
+    ln -s "$root/build-web/deps" "$second/build-web/deps"
+    # A clean tree (CI's) is released as it would be; one with changes is let through.
+    "$second/tools/release.sh" "${options[@]}" --out "$second_release" > /dev/null
+}
+
+if [ "$mode" != second ]; then
+    make_second
+fi
+if [ "$mode" = second-only ]; then
+    exit 0
+fi
+if [ ! -f "$second_release/SHA256SUMS" ]; then
+    echo "$0: $scratch holds no second release folder (made by --second-only)" >&2
+    exit 1
+fi
+tools/release.sh "${options[@]}" --out "$first_release" > /dev/null
 
 failed=0
 compare() { # compare WHAT FIRST SECOND
@@ -65,19 +122,6 @@ explain() { # explain FIRST SECOND
     esac
     diff -r "$where/first" "$where/second" >&2 || true
 }
-
-mkdir -p "$second/build-windows" "$second/build-web"
-ln -s "$root/build-windows/deps" "$second/build-windows/deps"
-ln -s "$root/build-web/deps" "$second/build-web/deps"
-first_release=$scratch/release-first
-second_release=$scratch/release-second
-# A clean tree (CI's) is released as it would be; one with changes is let through.
-options=()
-if [ -n "$(git status --porcelain)" ]; then
-    options=(--allow-changes)
-fi
-tools/release.sh "${options[@]}" --out "$first_release" > /dev/null
-"$second/tools/release.sh" "${options[@]}" --out "$second_release" > /dev/null
 
 compare "Windows executable" build-windows/build/gravenfold.exe "$second/build-windows/build/gravenfold.exe"
 if ! diff <(cd "$first_release" && ls) <(cd "$second_release" && ls) >&2; then

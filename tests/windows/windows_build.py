@@ -10,6 +10,8 @@ Run after tools/build-windows.sh (tools/check-windows.sh does both):
     python3 tests/windows/windows_build.py
 One part or case: add e.g. Installed, Installed.test_shortcut or
 scenarios.Scenarios.test_q_and_e_zoom (a scenario played with the zip's exe).
+Wine's prefix alone, made once and kept (build-windows/wine):
+    python3 tests/windows/windows_build.py --prefix-only
 """
 
 import os
@@ -444,6 +446,11 @@ def suite(names):
 
 
 if __name__ == "__main__":
+    if sys.argv[1:] == ["--prefix-only"]:
+        # ./check makes the prefix while it builds, so that this stage's own
+        # time is its cases'.
+        ensure_prefix()
+        sys.exit(0)
     prepare()
     result = unittest.TextTestRunner(verbosity=2).run(suite(sys.argv[1:]))
     sys.exit(0 if result.wasSuccessful() else 1)
