@@ -422,10 +422,22 @@ test('the mouse aims at the pixel drawn under it at every scale', async function
 test('the full screen button fills the screen with the picture, and the pointer still aims', async function (t) {
   const page = await play(t, 'lane');
   await page.click('#full-screen');
-  await page.waitForFunction(() => document.fullscreenElement && document.fullscreenElement.id === 'stage' &&
-                                   document.getElementById('stage').dataset.fittedTo.endsWith(' full'),
-                             { timeout: 60000, polling: 50 });
-  await framesPass(page, 2);
+  // The picture is measured once the window has kept its size for 30 game
+  // frames and the picture is fitted to that size: WebKitGTK's full screen
+  // grows the window twice (its tool bar goes a moment later), and a
+  // picture fitted to the first size moves when the page hears of the second.
+  await page.waitForFunction(function (steadyFrames) {
+    const size = window.innerWidth + 'x' + window.innerHeight;
+    const frames = window.gravenfoldFrames || 0;
+    const seen = window.gravenfoldFullScreenSize;
+    if (!seen || seen.size !== size) {
+      window.gravenfoldFullScreenSize = { size: size, since: frames };
+      return false;
+    }
+    return document.fullscreenElement !== null && document.fullscreenElement.id === 'stage' &&
+           document.getElementById('stage').dataset.fittedTo === size + ' full' &&
+           frames >= seen.since + steadyFrames;
+  }, { timeout: 60000, polling: 20 }, 30);
   const { box, screen } = await page.evaluate(function () {
     const r = document.getElementById('canvas').getBoundingClientRect();
     return {
