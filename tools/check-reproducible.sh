@@ -31,10 +31,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-mode=all
-scratch=""
 case ${1-} in
-"") ;;
+"")
+    mode=all
+    scratch=$(mktemp -d /tmp/gravenfold-second-XXXXXX)
+    ;;
 --second-only | --second)
     [ $# -eq 2 ] || { echo "usage: $0 [--second-only DIR | --second DIR]" >&2; exit 2; }
     mode=${1#--}
@@ -43,15 +44,13 @@ case ${1-} in
     ;;
 *) echo "usage: $0 [--second-only DIR | --second DIR]" >&2; exit 2 ;;
 esac
-if [ "$mode" = all ]; then
-    scratch=$(mktemp -d /tmp/gravenfold-second-XXXXXX)
-fi
 if [ "$mode" != second-only ]; then
     trap 'rm -rf "$scratch"' EXIT
 fi
 second=$scratch/elsewhere/gravenfold
 first_release=$scratch/release-first
 second_release=$scratch/release-second
+# A clean tree (CI's) is released as it would be; one with changes is let through.
 options=()
 if [ -n "$(git status --porcelain)" ]; then
     options=(--allow-changes)
@@ -72,7 +71,6 @@ make_second() {
     mkdir -p "$second/build-windows" "$second/build-web"
     ln -s "$root/build-windows/deps" "$second/build-windows/deps"
     ln -s "$root/build-web/deps" "$second/build-web/deps"
-    # A clean tree (CI's) is released as it would be; one with changes is let through.
     "$second/tools/release.sh" "${options[@]}" --out "$second_release" > /dev/null
 }
 
