@@ -15,5 +15,5 @@ tools/build-windows.sh
 if [ ! -f build/CMakeCache.txt ]; then
     cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 fi
-cmake --build build -j "$(nproc)" --target gravenfold
+cmake --build build -j "$(nproc)" --target gravenfold gravenfold_wine_quick_exit
 python3 tests/windows/windows_build.py

@@ -36,6 +36,11 @@ ZIP_LAUNCHER = os.path.join(SCRATCH, "zip-gravenfold")
 # with the shim linked in (windows/tests/ControllerWrap.cpp). Not shipped.
 CONTROLLER_LAUNCHER = os.path.join(SCRATCH, "controller-gravenfold")
 
+# Preloaded into every Windows program run here: Wine can turn a program's
+# exit status into SIGKILL on a busy machine (WineQuickExit.cpp).
+QUICK_EXIT = os.environ.get("GRAVENFOLD_WINE_QUICK_EXIT",
+                            os.path.join(ROOT, "build", "tests", "libgravenfold_wine_quick_exit.so"))
+
 # Wine keeps its Windows in a prefix of ours, made once (wineboot takes a
 # while) and reused. Its HOME is ours too, so that it links no folder of the
 # user's. mscoree and mshtml off: wineboot would look for Mono and Gecko;
@@ -116,6 +121,9 @@ def wine(*args, timeout=600):
     try:
         env = dict(os.environ, DISPLAY=display.name)
         env.pop("XAUTHORITY", None)
+        # ./check makes the prefix before the Linux build has built the shim.
+        if os.path.exists(QUICK_EXIT):
+            env["LD_PRELOAD"] = ":".join(filter(None, [QUICK_EXIT, env.get("LD_PRELOAD")]))
         result = run(["wine"] + list(args), env=env, timeout=timeout)
         run(["wineserver", "-w"], timeout=timeout)
         return result
@@ -136,7 +144,8 @@ def ensure_prefix():
 def launcher(path, exe):
     """A script that runs exe under Wine, for the harness, which starts one file."""
     with open(path, "w") as out:
-        out.write("#!/bin/sh\nexec wine '%s'\n" % exe)
+        out.write("#!/bin/sh\nLD_PRELOAD='%s'${LD_PRELOAD:+:$LD_PRELOAD} exec wine '%s'\n" %
+                  (QUICK_EXIT, exe))
     os.chmod(path, 0o755)
     return path
 
@@ -183,6 +192,8 @@ def shortcut_fields(path):
 def prepare():
     """Unpacks the zip and installs the installer into the prefix once for
     every case; a failure here fails them all."""
+    if not os.path.exists(QUICK_EXIT):
+        raise RuntimeError("%s is missing: build the Linux build (build/) first" % QUICK_EXIT)
     shutil.rmtree(SCRATCH, ignore_errors=True)
     os.makedirs(SCRATCH)
     with zipfile.ZipFile(os.path.join(OUT, package_name() + ".zip")) as archive:
