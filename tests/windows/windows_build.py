@@ -113,17 +113,22 @@ def data_files():
     return found
 
 
+def with_quick_exit(env):
+    """env with the shim preloaded. ./check makes the prefix before the Linux
+    build has built it."""
+    if os.path.exists(QUICK_EXIT):
+        env["LD_PRELOAD"] = ":".join(filter(None, [QUICK_EXIT, env.get("LD_PRELOAD")]))
+    return env
+
+
 def wine(*args, timeout=600):
     """Runs a Windows program to its end on a virtual X server of its own,
     and waits for Wine to finish everything it started. The timeout bounds a
     hang, with room for a machine kept very busy."""
     display = VirtualDisplay()
     try:
-        env = dict(os.environ, DISPLAY=display.name)
+        env = with_quick_exit(dict(os.environ, DISPLAY=display.name))
         env.pop("XAUTHORITY", None)
-        # ./check makes the prefix before the Linux build has built the shim.
-        if os.path.exists(QUICK_EXIT):
-            env["LD_PRELOAD"] = ":".join(filter(None, [QUICK_EXIT, env.get("LD_PRELOAD")]))
         result = run(["wine"] + list(args), env=env, timeout=timeout)
         run(["wineserver", "-w"], timeout=timeout)
         return result
@@ -377,7 +382,8 @@ class Replays(unittest.TestCase):
             with self.subTest(name):
                 display = VirtualDisplay()
                 try:
-                    env = dict(os.environ, DISPLAY=display.name, SDL_VIDEODRIVER="windows")
+                    env = with_quick_exit(dict(os.environ, DISPLAY=display.name,
+                                               SDL_VIDEODRIVER="windows"))
                     # A bound on a hang, with room for a machine kept very busy.
                     result = run(["wine", exe, "--gtest_filter=" + name], cwd=ROOT, env=env,
                                  timeout=1800)
