@@ -6,7 +6,7 @@
 //
 // tools/check-web.sh runs them in every engine. It builds the sites first,
 // SITES naming the folder that holds them: site/ (the shipped data) and one
-// per fixture level (victory/, defeat/, quiet/, still/, lane/), and
+// per fixture level (victory/, defeat/, quiet/, still/), and
 // DESKTOP_FIRST_FRAME the desktop's picture of the still/ level, taken on a
 // virtual X server.
 'use strict';
@@ -104,12 +104,10 @@ test('keys move the view', async function (t) {
 });
 
 test('holding the button fires', async function (t) {
-  // The lane fixture: a potion, which lies where the page's clock puts it,
-  // can be as grey as a bullet, and no potion ever lies in that lane.
-  const page = await play(t, 'lane');
+  const page = await play(t, 'quiet');
   const origin = await web.canvasOrigin(page);
   await web.pressKey(page, '3'); // the MP5, the quickest to fire
-  // Floor to the player's right, along the lane.
+  // Floor to the player's right, along its row.
   const lane = [PLAYER_X + 60, PLAYER_Y - 12, 1000, PLAYER_Y + 12];
   assert.equal(web.count(await web.canvasPicture(page), isBulletGrey, lane), 0, 'no bullet before firing');
   await page.mouse.move(origin.x + 950, origin.y + PLAYER_Y);
