@@ -36,10 +36,10 @@ ZIP_LAUNCHER = os.path.join(SCRATCH, "zip-gravenfold")
 # with the shim linked in (windows/tests/ControllerWrap.cpp). Not shipped.
 CONTROLLER_LAUNCHER = os.path.join(SCRATCH, "controller-gravenfold")
 
-# Preloaded into every Windows program run here: Wine can turn a program's
-# exit status into SIGKILL on a busy machine (WineQuickExit.cpp).
-QUICK_EXIT = os.environ.get("GRAVENFOLD_WINE_QUICK_EXIT",
-                            os.path.join(ROOT, "build", "tests", "libgravenfold_wine_quick_exit.so"))
+# Preloaded into every Windows program run here (by wine() and the
+# launchers): Wine can turn a program's exit status into SIGKILL on a busy
+# machine (WineQuickExit.cpp).
+QUICK_EXIT = os.path.join(ROOT, "build", "tests", "libgravenfold_wine_quick_exit.so")
 
 # Wine keeps its Windows in a prefix of ours, made once (wineboot takes a
 # while) and reused. Its HOME is ours too, so that it links no folder of the
@@ -113,23 +113,19 @@ def data_files():
     return found
 
 
-def with_quick_exit(env):
-    """env with the shim preloaded. ./check makes the prefix before the Linux
-    build has built it."""
-    if os.path.exists(QUICK_EXIT):
-        env["LD_PRELOAD"] = ":".join(filter(None, [QUICK_EXIT, env.get("LD_PRELOAD")]))
-    return env
-
-
-def wine(*args, timeout=600):
+def wine(*args, timeout=600, cwd=None, **env):
     """Runs a Windows program to its end on a virtual X server of its own,
-    and waits for Wine to finish everything it started. The timeout bounds a
-    hang, with room for a machine kept very busy."""
+    with `env` added to the environment, and waits for Wine to finish
+    everything it started. The timeout bounds a hang, with room for a machine
+    kept very busy."""
     display = VirtualDisplay()
     try:
-        env = with_quick_exit(dict(os.environ, DISPLAY=display.name))
+        env = dict(os.environ, DISPLAY=display.name, **env)
         env.pop("XAUTHORITY", None)
-        result = run(["wine"] + list(args), env=env, timeout=timeout)
+        # ./check makes the prefix before the Linux build has built the shim.
+        if os.path.exists(QUICK_EXIT):
+            env["LD_PRELOAD"] = ":".join(filter(None, [QUICK_EXIT, env.get("LD_PRELOAD")]))
+        result = run(["wine"] + list(args), cwd=cwd, env=env, timeout=timeout)
         run(["wineserver", "-w"], timeout=timeout)
         return result
     finally:
@@ -380,15 +376,8 @@ class Replays(unittest.TestCase):
         exe = os.path.join(BUILD, "tests", "replay_tests.exe")
         for name in REPLAYS:
             with self.subTest(name):
-                display = VirtualDisplay()
-                try:
-                    env = with_quick_exit(dict(os.environ, DISPLAY=display.name,
-                                               SDL_VIDEODRIVER="windows"))
-                    # A bound on a hang, with room for a machine kept very busy.
-                    result = run(["wine", exe, "--gtest_filter=" + name], cwd=ROOT, env=env,
-                                 timeout=1800)
-                finally:
-                    display.close()
+                result = wine(exe, "--gtest_filter=" + name, timeout=1800, cwd=ROOT,
+                              SDL_VIDEODRIVER="windows")
                 self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
                 self.assertIn("[  PASSED  ] 1 test.", result.stdout)
 
