@@ -148,9 +148,9 @@ for ((n = 1; n <= wine_runs; n++)); do
 done
 
 # The browser part: the scenarios in the three engines
-# (tools/run-web-scenarios.sh, against the sites built before the load). The
-# page seeds itself from the browser's clock: E2E_SEED pins only the
-# desktop's picture that the page is compared with. node's report is TAP (the
+# (tools/run-web-scenarios.sh, against the sites built before the load).
+# E2E_SEED pins the pages' calendar and the desktop's picture the page is
+# compared with. node's report is TAP (the
 # output is no terminal); a scenario file that stops early leaves its
 # followers out of the run's log, which then count as not passed.
 for ((n = 1; n <= web_runs; n++)); do

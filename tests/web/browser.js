@@ -269,6 +269,22 @@ const DESKTOP_VIEWPORT = { width: 1100, height: 1300, deviceScaleFactor: 1 };
 // A phone held upright, with a touch screen.
 const PHONE_VIEWPORT = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 
+// The calendar the game seeds itself from (time(), which the page answers
+// with Date.now()), pinned and frozen for every page as tests/e2e/harness.py
+// pins the desktop game's: E2E_SEED, in seconds since 1970, or the
+// harness's default. The desktop's picture the page is compared with is
+// taken at the same seed. The page paces its frames by performance.now(),
+// which stays real.
+const SEED = Number(process.env.E2E_SEED || 1234567890);
+if (!Number.isInteger(SEED) || SEED < 0 || SEED > 0xffffffff) {
+  throw new Error('E2E_SEED must be a whole number of seconds from 0 to 4294967295, not ' + process.env.E2E_SEED);
+}
+
+// How long a page may take to load before the scenario fails: WebDriver's
+// own default, which WebKit's sessions keep. Only a page that never loads
+// should fail here: puppeteer's 30 s passed by on a busy machine.
+const NAVIGATION_TIMEOUT_MS = 300000;
+
 // A page on `url` whose dialogs are recorded (there must be none) and whose
 // errors are kept for the failure message. `before`, if given, is a script
 // run in the page before its own, with `beforeArgs`. The page's `engine`
@@ -276,7 +292,13 @@ const PHONE_VIEWPORT = { width: 390, height: 844, deviceScaleFactor: 3, isMobile
 async function open(browser, url, { viewport = DESKTOP_VIEWPORT, before = null, beforeArgs = [] } = {}) {
   const page = await browser.newPage();
   page.engine = browser.engine || 'chromium';
+  if (page.engine !== 'webkit') {
+    page.setDefaultNavigationTimeout(NAVIGATION_TIMEOUT_MS);
+  }
   await page.setViewport(viewport);
+  await page.evaluateOnNewDocument(function (ms) {
+    Date.now = () => ms;
+  }, SEED * 1000);
   if (before) {
     await page.evaluateOnNewDocument(before, ...beforeArgs);
   }
@@ -410,11 +432,12 @@ function pagePoint(box, x, y) {
 // page asked.
 async function framePicture(page, fromFrame = 0, timeoutMs = 120000) {
   const taken = await page.evaluate(function (n, timeout) {
-    const deadline = Date.now() + timeout;
+    // Date.now() is frozen in the page (SEED).
+    const deadline = performance.now() + timeout;
     return new Promise(function (resolve, reject) {
       (function ask() {
         if ((window.gravenfoldFrames || 0) < n) {
-          if (Date.now() > deadline) {
+          if (performance.now() > deadline) {
             reject(new Error('fewer than ' + n + ' frames ran in ' + timeout + ' ms'));
             return;
           }
@@ -620,6 +643,8 @@ async function playSite(t, shared, site, { frames = 5, ...options } = {}) {
   const page = await open(browser, shared.server.origin + '/' + site + '/', options);
   t.after(async function () {
     if (t.passed === false || process.exitCode) {
+      console.log('# the page\'s calendar was frozen at E2E_SEED=' + SEED + '; again: E2E_SEED=' + SEED +
+                  ' tools/check-web.sh --scenarios-only');
       fs.mkdirSync(ARTIFACTS, { recursive: true });
       await page.screenshot({ path: path.join(ARTIFACTS, t.name.replace(/\W+/g, '_') + '.png') })
         .catch(() => {});
@@ -681,7 +706,7 @@ async function pressKey(page, key) {
 module.exports = {
   ARTIFACTS, playSite, stop, restart, ENGINE, ENGINES, ENGINE_NAMES, lacks, hide, pageErrors, pressKey, holdKey, moveMouse, test,
   PLAYER_X, PLAYER_Y, isPlayerBlue, isFloorGrey, isRedBrick, assertTownDrawn,
-  ROOT, CANVAS_WIDTH, CANVAS_HEIGHT, DESKTOP_VIEWPORT, PHONE_VIEWPORT, serve, launch, session, open,
+  ROOT, CANVAS_WIDTH, CANVAS_HEIGHT, DESKTOP_VIEWPORT, PHONE_VIEWPORT, NAVIGATION_TIMEOUT_MS, SEED, serve, launch, session, open,
   frames, waitForFrames, consoleText, statusText, waitForEnd, canvasPicture, canvasOrigin, canvasBox,
   pagePoint, framePicture, decodePng, pixel, count, blobs, sleep, waitUntil,
 };

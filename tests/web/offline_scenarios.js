@@ -141,6 +141,7 @@ for (const engine of ENGINES) {
       const server = await web.serve(host('quiet'));
       try {
         const page = await browser.newPage();
+        page.setDefaultNavigationTimeout(web.NAVIGATION_TIMEOUT_MS);
         t.after(() => page.close());
         await page.setRequestInterception(true);
         page.on('request', function (request) {
@@ -152,7 +153,7 @@ for (const engine of ENGINES) {
         });
         await page.goto(server.origin + '/game/');
         await page.waitForFunction(() => /could not be loaded/.test(document.getElementById('status').textContent),
-                                   { timeout: 30000, polling: 50 });
+                                   { timeout: 60000, polling: 50 });
         assert.match(await web.statusText(page), /could not be loaded: gravenfold\.wasm: no answer from the network/);
       } finally {
         await web.stop(server);

@@ -109,7 +109,22 @@ test('holding the button fires', async function (t) {
   await web.pressKey(page, '3'); // the MP5, the quickest to fire
   // Floor to the player's right, along its row.
   const lane = [PLAYER_X + 60, PLAYER_Y - 12, 1000, PLAYER_Y + 12];
-  assert.equal(web.count(await web.canvasPicture(page), isBulletGrey, lane), 0, 'no bullet before firing');
+  // The fixture's potion may lie in the lane, and can be as grey as a
+  // bullet. With the page's calendar frozen (web.SEED), a potion put back
+  // comes back where it was: only pixels that were not bullet-grey before
+  // the button went down count.
+  const unfired = await web.canvasPicture(page);
+  const newBullets = function (picture) {
+    let n = 0;
+    for (let y = lane[1]; y < lane[3]; ++y) {
+      for (let x = lane[0]; x < lane[2]; ++x) {
+        if (isBulletGrey(...web.pixel(picture, x, y)) && !isBulletGrey(...web.pixel(unfired, x, y))) {
+          ++n;
+        }
+      }
+    }
+    return n;
+  };
   await page.mouse.move(origin.x + 950, origin.y + PLAYER_Y);
   await page.mouse.down();
   let bullets = 0;
@@ -118,7 +133,7 @@ test('holding the button fires', async function (t) {
     // browser takes it at its next paint.
     const deadline = Date.now() + 40000;
     while (bullets < 20 && Date.now() < deadline) {
-      bullets = web.count(await web.canvasPicture(page), isBulletGrey, lane);
+      bullets = newBullets(await web.canvasPicture(page));
       t.diagnostic('bullet pixels: ' + bullets);
     }
   } finally {
@@ -205,7 +220,7 @@ test('a hidden page runs no frame, lets go of held keys and plays on at its pace
   // 'd' held when the page is hidden must not keep the player walking.
   await web.holdKey(page, 'd');
   const show = await web.hide(page);
-  await page.waitForFunction(() => document.visibilityState === 'hidden', { timeout: 10000 });
+  await page.waitForFunction(() => document.visibilityState === 'hidden', { timeout: 60000 });
   // A frame under way when the page was hidden may still end; then the frame
   // clock holds the game until the page is shown.
   await page.waitForFunction(() => window.gravenfoldWaitingToBeShown, { timeout: 60000, polling: 50 });
@@ -221,7 +236,7 @@ test('a hidden page runs no frame, lets go of held keys and plays on at its pace
   assert.match(await web.statusText(page), /paused/i);
 
   await show();
-  await page.waitForFunction(() => document.visibilityState === 'visible', { timeout: 10000 });
+  await page.waitForFunction(() => document.visibilityState === 'visible', { timeout: 60000 });
   await page.keyboard.up('d'); // the driver's own record of the key
   await page.waitForFunction((n) => window.gravenfoldFrames > n + 20, { timeout: 60000, polling: 50 },
                              framesHidden);
@@ -246,8 +261,8 @@ test('a site without its WebAssembly file says why it cannot start', async funct
   const page = await web.open(shared.browser, shared.server.origin + '/no-wasm/');
   t.after(() => page.close());
   await page.waitForFunction(() => /could not be loaded/.test(document.getElementById('status').textContent),
-                             { timeout: 20000 });
-  await web.waitUntil(() => shared.server.ended.has(data), 'the other download to end', 20000);
+                             { timeout: 60000 });
+  await web.waitUntil(() => shared.server.ended.has(data), 'the other download to end');
   assert.match(await web.statusText(page), /could not be loaded: gravenfold\.wasm: 404/);
   assert.equal(await web.frames(page), 0);
 });
@@ -257,6 +272,6 @@ test('a browser without WebGL 2 gets a message', async function (t) {
   t.after(() => plain.close());
   const page = await web.open(plain, shared.server.origin + '/site/');
   await page.waitForFunction(() => /WebGL 2/.test(document.getElementById('status').textContent),
-                             { timeout: 20000 });
+                             { timeout: 60000 });
   assert.equal(await web.frames(page), 0);
 });
