@@ -107,17 +107,18 @@ test('holding the button fires', async function (t) {
   const page = await play(t, 'quiet');
   const origin = await web.canvasOrigin(page);
   await web.pressKey(page, '3'); // the MP5, the quickest to fire
-  // Floor to the player's right, along its row.
-  const lane = [PLAYER_X + 60, PLAYER_Y - 12, 1000, PLAYER_Y + 12];
-  // The fixture's potion may lie in the lane, and can be as grey as a
-  // bullet. With the page's calendar frozen (web.SEED), a potion put back
-  // comes back where it was: only pixels that were not bullet-grey before
-  // the button went down count.
+  // Everything to the player's right. With the page's calendar frozen
+  // (web.SEED) every shot turns by the same angle, up to the gun's spread
+  // either way, so a narrow lane along the aim stays empty at some seeds;
+  // and the fixture's potion may lie there, as grey as a bullet. Only the
+  // pixels that turn bullet-grey after the button goes down count: nothing
+  // else moves there, and the potion, put back, comes back where it was.
+  const right = [PLAYER_X + 60, 0, web.CANVAS_WIDTH, web.CANVAS_HEIGHT];
   const unfired = await web.canvasPicture(page);
   const newBullets = function (picture) {
     let n = 0;
-    for (let y = lane[1]; y < lane[3]; ++y) {
-      for (let x = lane[0]; x < lane[2]; ++x) {
+    for (let y = right[1]; y < right[3]; ++y) {
+      for (let x = right[0]; x < right[2]; ++x) {
         if (isBulletGrey(...web.pixel(picture, x, y)) && !isBulletGrey(...web.pixel(unfired, x, y))) {
           ++n;
         }
@@ -139,7 +140,7 @@ test('holding the button fires', async function (t) {
   } finally {
     await page.mouse.up();
   }
-  assert.ok(bullets >= 20, 'bullet pixels in the lane: ' + bullets);
+  assert.ok(bullets >= 20, 'new bullet pixels right of the player: ' + bullets);
 });
 
 test('Escape ends the round with status 0, and Play again starts a new one', async function (t) {
