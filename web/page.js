@@ -62,7 +62,11 @@
   fit();
   window.addEventListener('resize', fit);
   // The page's width also changes without a resize, when a scroll bar comes.
-  new ResizeObserver(fit).observe(stage.parentElement);
+  // Watched on the header, whose width follows the page's and whose size
+  // fit() never changes: an observed element resized by the observer's own
+  // callback is a loop that WebKitGTK reports to the page as an error
+  // ("ResizeObserver loop completed with undelivered notifications").
+  new ResizeObserver(fit).observe(stage.parentElement.querySelector('header'));
   document.addEventListener('fullscreenchange', fit);
   document.addEventListener('webkitfullscreenchange', fit);
   if (document.fullscreenEnabled || document.webkitFullscreenEnabled) {

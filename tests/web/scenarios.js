@@ -253,6 +253,21 @@ test('a hidden page runs no frame, lets go of held keys and plays on at its pace
                'the view still moves: the held key was not let go');
 });
 
+test('the picture follows the page\'s width when it changes without a resize', async function (t) {
+  // As when a scroll bar comes or goes: the page narrows or widens while the
+  // window keeps its size. The picture is refitted each time, and the page
+  // reports no error (playSite's end): WebKitGTK reported a resize observer
+  // that resized what it observed as one.
+  const page = await play(t, 'quiet');
+  for (const width of [900, 700, 500, 800, 600]) {
+    await page.evaluate((w) => { document.querySelector('main').style.width = w + 'px'; }, width);
+    await page.waitForFunction((w) => document.getElementById('stage').style.width === w + 'px',
+                               { timeout: 60000, polling: 50 }, width);
+    const box = await web.canvasBox(page);
+    assert.deepEqual([box.width, box.height], [width, width * 3 / 4], 'the picture at a page ' + width + ' wide');
+  }
+});
+
 test('a site without its WebAssembly file says why it cannot start', async function (t) {
   // The 404 goes only once the other download has been asked for, whose
   // progress must then not bury the reason: the status is read once that
