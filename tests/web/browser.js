@@ -594,6 +594,24 @@ async function waitUntil(condition, what, timeoutMs = 60000) {
   }
 }
 
+// Runs `action`, which makes the page load again, and waits for the new
+// document's status line to match `pattern`. Polled from here, one short
+// evaluation at a time: puppeteer's own wait, begun in the old document, can
+// be left behind in it when the navigation ends that document while the
+// wait is being set up (seen on a busy machine).
+async function statusAfterReload(page, action, pattern, timeoutMs = 60000) {
+  await page.evaluate(function () { window.gravenfoldBeforeReload = true; });
+  await action();
+  await waitUntil(function () {
+    return page.evaluate(function (source) {
+      return !window.gravenfoldBeforeReload && document.getElementById('status') !== null &&
+             new RegExp(source).test(document.getElementById('status').textContent);
+    }, pattern.source).catch(function () {
+      return false; // the old document went away while it was asked
+    });
+  }, 'the page loaded again and its status to match ' + pattern, timeoutMs);
+}
+
 // For a test file: a server for the folder `root` and one browser of the
 // engine, shared by its tests, started before the first and closed after
 // the last. The object returned holds them (`server`, `browser`) once they
@@ -708,5 +726,5 @@ module.exports = {
   PLAYER_X, PLAYER_Y, isPlayerBlue, isFloorGrey, isRedBrick, assertTownDrawn,
   ROOT, CANVAS_WIDTH, CANVAS_HEIGHT, DESKTOP_VIEWPORT, PHONE_VIEWPORT, NAVIGATION_TIMEOUT_MS, SEED, serve, launch, session, open,
   frames, waitForFrames, consoleText, statusText, waitForEnd, canvasPicture, canvasOrigin, canvasBox,
-  pagePoint, framePicture, decodePng, pixel, count, blobs, sleep, waitUntil,
+  pagePoint, framePicture, decodePng, pixel, count, blobs, sleep, waitUntil, statusAfterReload,
 };

@@ -153,9 +153,7 @@ test('Escape ends the round with status 0, and Play again starts a new one', asy
   assert.ok(!(await web.consoleText(page)).includes(FATAL_HEADER));
   const framesAtEnd = await web.frames(page);
 
-  await page.click('#play-again');
-  await page.waitForFunction(() => /Playing/.test(document.getElementById('status').textContent),
-                             { timeout: 60000 });
+  await web.statusAfterReload(page, () => page.click('#play-again'), /Playing/);
   await web.waitForFrames(page, 5);
   assert.ok((await web.frames(page)) < framesAtEnd, 'the frame count starts again');
   assert.equal(startupLines(await web.consoleText(page)).length, 3, 'a fresh console');
