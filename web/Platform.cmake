@@ -19,8 +19,14 @@ set(VANTOR_FRAME_CLOCK_SOURCE ${CMAKE_CURRENT_LIST_DIR}/WebFrameClock.cpp
 # hand the browser its turn in the middle of it), and an exit the page hears
 # of (Escape returns from main and victory, defeat and errors call exit():
 # the page learns the status through Module.onExit), and a runtime without
-# eval, which the page's Content-Security-Policy refuses.
+# eval, which the page's Content-Security-Policy refuses. A page may make the
+# WebGL context itself and hand it over (Module.preinitializedWebGLContext,
+# web/page.js); without one the runtime makes its own. The runtime does not
+# switch on every WebGL extension the browser has as it takes the context,
+# a question to the browser's GPU process each (a tenth of a second in all
+# on a slow phone): the game draws with WebGL 2's own calls only.
 set(GRAVENFOLD_WEB_RUNTIME_OPTIONS
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sASYNCIFY -sALLOW_MEMORY_GROWTH=1
-  -sEXIT_RUNTIME=1 -sENVIRONMENT=web -sDYNAMIC_EXECUTION=0
+  -sEXIT_RUNTIME=1 -sENVIRONMENT=web -sDYNAMIC_EXECUTION=0 -sGL_PREINITIALIZED_CONTEXT=1
+  -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0 -sGL_SUPPORT_SIMPLE_ENABLE_EXTENSIONS=0
 )

@@ -1,7 +1,7 @@
-// The downloads of the code and the data package, started from the page's
-// <head>: a browser lays out and paints the page before it runs the scripts
-// at the end of <body>, and the code compiles while it downloads, so asking
-// here lets both overlap that first paint instead of following it. page.js
+// The downloads of the code and the data package, started first thing in
+// the page's <head>: a browser lays out and paints the page before it runs
+// the page's own scripts, and the code compiles while it downloads, so
+// asking here lets both overlap that first paint instead of following it. page.js
 // takes the two results when it starts the game (GravenfoldLoader.code,
 // GravenfoldLoader.data) and shows the progress.
 'use strict';

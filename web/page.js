@@ -82,9 +82,20 @@
     controls: document.getElementById('controls'),
   });
 
+  // The console under the picture. Each line is a text node of its own, and
+  // the scroll to its end waits for the next animation frame: asking the
+  // console's height at once would have the browser lay the page out in the
+  // middle of the game's frame, at every line it prints.
+  let scrollAsked = false;
   function print(text) {
-    output.textContent += text + '\n';
-    output.scrollTop = output.scrollHeight;
+    output.append(text + '\n');
+    if (!scrollAsked) {
+      scrollAsked = true;
+      requestAnimationFrame(function () {
+        scrollAsked = false;
+        output.scrollTop = output.scrollHeight;
+      });
+    }
   }
 
   function showStatus(text, offerRestart) {
@@ -99,7 +110,14 @@
     }
   }
 
-  if (!document.createElement('canvas').getContext('webgl2')) {
+  // The game's WebGL 2 context, made here and handed to the runtime
+  // (Module.preinitializedWebGLContext): making one takes a browser up to a
+  // tenth of a second, which a test context of its own would pay twice. Its
+  // attributes are those the runtime would ask for on SDL's behalf: the
+  // game's window has no alpha, a depth buffer, no stencil and no
+  // multisampling.
+  const context = canvas.getContext('webgl2', { alpha: false, depth: true, stencil: false, antialias: false });
+  if (!context) {
     GravenfoldLoader.aborting.abort();
     progress.hidden = true;
     showStatus('Gravenfold needs WebGL 2, which this browser does not offer ' +
@@ -204,6 +222,7 @@
     let framesRun = 0;
     window.Module = {
       canvas: canvas,
+      preinitializedWebGLContext: context,
       print: print,
       printErr: print,
       // The code compiled above; gravenfold.js waits for it here.
