@@ -71,6 +71,11 @@ make_second() {
     mkdir -p "$second/build-windows" "$second/build-web"
     ln -s "$root/build-windows/deps" "$second/build-windows/deps"
     ln -s "$root/build-web/deps" "$second/build-web/deps"
+    # Only what a release holds: cpack builds everything its build folder
+    # has configured before it packages, and the test suites are no part of
+    # the package. This tree's build/ has them (and the benchmarks): the same
+    # package from both also shows that they leave the game's bytes alone.
+    cmake -S "$second" -B "$second/build" -DCMAKE_BUILD_TYPE=Release -DGRAVENFOLD_TESTS=OFF > /dev/null
     "$second/tools/release.sh" "${options[@]}" --out "$second_release" > /dev/null
 }
 
