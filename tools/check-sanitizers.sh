@@ -6,19 +6,39 @@
 # exit turns its status into 1, every test checks the status it expects, and
 # the reports are also collected in build-asan/sanitizer-reports/, which must
 # stay empty.
+#
+#   tools/check-sanitizers.sh [--build-only | --tests-only]
+#
+# ./check builds while nothing else plays a game in real time, and runs the
+# suites later (a busy machine stretches a real-time scenario, and a longer
+# scenario draws more frames): --build-only builds and stops, --tests-only
+# runs the suites of an earlier build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/packages.sh
+
+mode=${1-all}
+case $mode in
+all | --build-only | --tests-only) ;;
+*) echo "usage: $0 [--build-only | --tests-only]" >&2; exit 2 ;;
+esac
 
 BUILD=build-asan
 REPORTS="$PWD/$BUILD/sanitizer-reports"
 
 # gcc, like the main build: the replay tests compare bit-for-bit results of
-# float arithmetic, which another compiler may round differently. -O1 keeps
-# the tests quick and the reports' stacks exact.
-CC=gcc CXX=g++ cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_CXX_FLAGS_RELEASE="-O1 -g1" -DGRAVENFOLD_SANITIZE=ON
-cmake --build "$BUILD" -j "$(nproc)"
+# float arithmetic, which another compiler may round differently. (clang
+# would compile this build in half the time, but its AddressSanitizer runtime
+# hangs at start-up under libfaketime, which the end-to-end harness
+# preloads.) -O1 keeps the tests quick and the reports' stacks exact.
+if [ "$mode" != --tests-only ]; then
+    CC=gcc CXX=g++ cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_CXX_FLAGS_RELEASE="-O1 -g1" -DGRAVENFOLD_SANITIZE=ON
+    cmake --build "$BUILD" -j "$(nproc)"
+fi
+if [ "$mode" = --build-only ]; then
+    exit 0
+fi
 
 rm -rf "$REPORTS"
 mkdir -p "$REPORTS"
