@@ -125,9 +125,21 @@ function recordHandEvents(page) {
 
 // Waits until the page has fitted its picture to a window `width` x
 // `height` (` full` in full screen), and a frame has been drawn at that size.
+// A wait that runs out says what the page had instead.
 async function waitForFit(page, width, height, full = false) {
-  await page.waitForFunction((size) => document.getElementById('stage').dataset.fittedTo === size,
-                             { timeout: 60000, polling: 50 }, `${width}x${height}${full ? ' full' : ''}`);
+  const size = `${width}x${height}${full ? ' full' : ''}`;
+  try {
+    await page.waitForFunction((wanted) => document.getElementById('stage').dataset.fittedTo === wanted,
+                               { timeout: 60000, polling: 50 }, size);
+  } catch (error) {
+    const seen = await page.evaluate(() => ({
+      fittedTo: document.getElementById('stage').dataset.fittedTo,
+      window: window.innerWidth + 'x' + window.innerHeight,
+      frames: window.gravenfoldFrames,
+      visibility: document.visibilityState,
+    })).catch((why) => why.message);
+    throw new Error(`the picture was never fitted to ${size}: ${JSON.stringify(seen)} (${error.message})`);
+  }
   await framesPass(page, 2);
 }
 

@@ -263,19 +263,49 @@ class WebKitPage {
   // The window's outer size is what WebDriver sets; its toolbar takes the
   // difference, measured once. WebKitGTK cannot emulate a device's pixel
   // ratio or touch screen: scenarios that need them are skipped here.
+  // WebDriver sizes the whole window, toolbar and all, and may answer
+  // before a busy page has heard of the new size: each try waits for the
+  // page's size to change, and takes the toolbar's share from a window and a
+  // page that agree. Read at once after the answer, the page's size was at
+  // times the old one, and the window was sized by a wrong share.
   async setViewport(viewport) {
     if ((viewport.deviceScaleFactor || 1) !== 1 || viewport.hasTouch) {
       throw new Error('WebKit: no device pixel ratio or touch screen can be emulated');
     }
-    await this.#command('POST', '/window/rect', { width: viewport.width, height: viewport.height });
-    const inner = await this.evaluate(() => ({ width: window.innerWidth, height: window.innerHeight }));
-    if (inner.width !== viewport.width || inner.height !== viewport.height) {
+    const wanted = { width: viewport.width, height: viewport.height };
+    const sameSize = (a, b) => a.width === b.width && a.height === b.height;
+    let inner = await this.#innerSize();
+    for (let attempt = 1; !sameSize(inner, wanted); attempt++) {
+      if (attempt > 5) {
+        throw new Error(`WebKit: the page stays ${inner.width} x ${inner.height}, not ` +
+                        `${wanted.width} x ${wanted.height}`);
+      }
+      const outer = await this.#command('GET', '/window/rect');
       await this.#command('POST', '/window/rect', {
-        width: 2 * viewport.width - inner.width,
-        height: 2 * viewport.height - inner.height,
+        width: wanted.width + outer.width - inner.width,
+        height: wanted.height + outer.height - inner.height,
       });
+      inner = await this.#innerSizeOtherThan(inner);
     }
     this.viewport = viewport;
+  }
+
+  #innerSize() {
+    return this.evaluate(() => ({ width: window.innerWidth, height: window.innerHeight }));
+  }
+
+  // The page's size once it is no longer `before`; `before` itself if that
+  // has not come within the suite's long wait (the window was asked for the
+  // size it had).
+  async #innerSizeOtherThan(before) {
+    const deadline = Date.now() + 60000;
+    for (;;) {
+      const size = await this.#innerSize();
+      if (size.width !== before.width || size.height !== before.height || Date.now() > deadline) {
+        return size;
+      }
+      await sleep(50);
+    }
   }
 
   // A minimised window is hidden; setting its size again restores it.
