@@ -481,31 +481,57 @@ function decodePng(bytes) {
   const channels = colourType === 6 ? 4 : 3;
   const stride = width * channels;
   const raw = zlib.inflateSync(Buffer.concat(data));
+  // One loop per filter, with the byte arithmetic left to the typed array's
+  // wrap-around: a scenario decodes hundreds of pictures.
   const pixels = Buffer.alloc(stride * height);
   for (let y = 0; y < height; ++y) {
-    const filter = raw[y * (stride + 1)];
-    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
-    for (let i = 0; i < stride; ++i) {
-      const left = i >= channels ? pixels[y * stride + i - channels] : 0;
-      const up = y > 0 ? pixels[(y - 1) * stride + i] : 0;
-      const upLeft = y > 0 && i >= channels ? pixels[(y - 1) * stride + i - channels] : 0;
-      let predicted = 0;
-      if (filter === 1) predicted = left;
-      else if (filter === 2) predicted = up;
-      else if (filter === 3) predicted = (left + up) >> 1;
-      else if (filter === 4) {
-        const p = left + up - upLeft;
-        const pa = Math.abs(p - left);
-        const pb = Math.abs(p - up);
-        const pc = Math.abs(p - upLeft);
-        predicted = pa <= pb && pa <= pc ? left : pb <= pc ? up : upLeft;
+    const from = y * (stride + 1) + 1;
+    const row = y * stride;
+    const above = row - stride;
+    switch (raw[from - 1]) {
+    case 0:
+      raw.copy(pixels, row, from, from + stride);
+      break;
+    case 1:
+      for (let i = 0; i < stride; ++i) {
+        pixels[row + i] = raw[from + i] + (i >= channels ? pixels[row + i - channels] : 0);
       }
-      pixels[y * stride + i] = (line[i] + predicted) & 0xff;
+      break;
+    case 2:
+      for (let i = 0; i < stride; ++i) {
+        pixels[row + i] = raw[from + i] + (y > 0 ? pixels[above + i] : 0);
+      }
+      break;
+    case 3:
+      for (let i = 0; i < stride; ++i) {
+        const left = i >= channels ? pixels[row + i - channels] : 0;
+        const up = y > 0 ? pixels[above + i] : 0;
+        pixels[row + i] = raw[from + i] + ((left + up) >> 1);
+      }
+      break;
+    case 4:
+      for (let i = 0; i < stride; ++i) {
+        const left = i >= channels ? pixels[row + i - channels] : 0;
+        const up = y > 0 ? pixels[above + i] : 0;
+        const upLeft = y > 0 && i >= channels ? pixels[above + i - channels] : 0;
+        const pa = Math.abs(up - upLeft);
+        const pb = Math.abs(left - upLeft);
+        const pc = Math.abs(left + up - 2 * upLeft);
+        pixels[row + i] = raw[from + i] + (pa <= pb && pa <= pc ? left : pb <= pc ? up : upLeft);
+      }
+      break;
+    default:
+      throw new Error('unsupported PNG filter ' + raw[from - 1]);
     }
   }
+  if (channels === 3) {
+    return { width, height, rgb: pixels };
+  }
   const rgb = Buffer.alloc(width * height * 3);
-  for (let p = 0; p < width * height; ++p) {
-    pixels.copy(rgb, p * 3, p * channels, p * channels + 3);
+  for (let p = 0, q = 0; q < rgb.length; p += 4, q += 3) {
+    rgb[q] = pixels[p];
+    rgb[q + 1] = pixels[p + 1];
+    rgb[q + 2] = pixels[p + 2];
   }
   return { width, height, rgb };
 }
