@@ -260,14 +260,13 @@ class WebKitPage {
     return png;
   }
 
-  // The window's outer size is what WebDriver sets; its toolbar takes the
-  // difference, measured once. WebKitGTK cannot emulate a device's pixel
-  // ratio or touch screen: scenarios that need them are skipped here.
-  // WebDriver sizes the whole window, toolbar and all, and may answer
+  // WebDriver sets the window's outer size, toolbar and all, and may answer
   // before a busy page has heard of the new size: each try waits for the
   // page's size to change, and takes the toolbar's share from a window and a
-  // page that agree. Read at once after the answer, the page's size was at
-  // times the old one, and the window was sized by a wrong share.
+  // page that agree (read at once after the answer, the page's size was at
+  // times the old one, and the window was sized by a wrong share). WebKitGTK
+  // cannot emulate a device's pixel ratio or touch screen: scenarios that
+  // need them are skipped here.
   async setViewport(viewport) {
     if ((viewport.deviceScaleFactor || 1) !== 1 || viewport.hasTouch) {
       throw new Error('WebKit: no device pixel ratio or touch screen can be emulated');
