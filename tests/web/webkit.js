@@ -273,7 +273,7 @@ class WebKitPage {
     }
     const wanted = { width: viewport.width, height: viewport.height };
     const sameSize = (a, b) => a.width === b.width && a.height === b.height;
-    let inner = await this.#innerSize();
+    let inner = await this.evaluate(() => ({ width: window.innerWidth, height: window.innerHeight }));
     for (let attempt = 1; !sameSize(inner, wanted); attempt++) {
       if (attempt > 5) {
         throw new Error(`WebKit: the page stays ${inner.width} x ${inner.height}, not ` +
@@ -284,27 +284,12 @@ class WebKitPage {
         width: wanted.width + outer.width - inner.width,
         height: wanted.height + outer.height - inner.height,
       });
-      inner = await this.#innerSizeOtherThan(inner);
+      inner = await this.waitForFunction(function (before) {
+        const now = { width: window.innerWidth, height: window.innerHeight };
+        return (now.width !== before.width || now.height !== before.height) && now;
+      }, { timeout: 60000, polling: 50 }, inner);
     }
     this.viewport = viewport;
-  }
-
-  #innerSize() {
-    return this.evaluate(() => ({ width: window.innerWidth, height: window.innerHeight }));
-  }
-
-  // The page's size once it is no longer `before`; `before` itself if that
-  // has not come within the suite's long wait (the window was asked for the
-  // size it had).
-  async #innerSizeOtherThan(before) {
-    const deadline = Date.now() + 60000;
-    for (;;) {
-      const size = await this.#innerSize();
-      if (size.width !== before.width || size.height !== before.height || Date.now() > deadline) {
-        return size;
-      }
-      await sleep(50);
-    }
   }
 
   // A minimised window is hidden; setting its size again restores it.
