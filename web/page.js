@@ -115,7 +115,16 @@
   // tenth of a second, which a test context of its own would pay twice. Its
   // attributes are those the runtime would ask for on SDL's behalf: the
   // game's window has no alpha, a depth buffer, no stencil and no
-  // multisampling.
+  // multisampling. It is made on a canvas of one pixel: SDL, as it opens the
+  // window, sets the canvas to 1 by 1 to learn whether the page sizes it,
+  // then to the window's size, and each change of size reallocates a WebGL
+  // drawing buffer. From one pixel, SDL's test changes nothing, and the buffer grows to the
+  // window's size once. A context's first viewport is its canvas' size as it
+  // is made, which the game draws in: it is given the size the page's canvas
+  // has (index.html), as it would have been made at that size.
+  const pictureWidth = canvas.width;
+  const pictureHeight = canvas.height;
+  canvas.width = canvas.height = 1;
   const context = canvas.getContext('webgl2', { alpha: false, depth: true, stencil: false, antialias: false });
   if (!context) {
     GravenfoldLoader.aborting.abort();
@@ -124,6 +133,7 @@
                '(or has switched off). Try a current Firefox, Chrome, Edge or Safari.', false);
     return;
   }
+  context.viewport(0, 0, pictureWidth, pictureHeight);
 
   // The program names its desktop window "Gravenfold!" and SDL hands that
   // name to the page; the page keeps its own title.
