@@ -118,10 +118,10 @@
   // multisampling. It is made on a canvas of one pixel: SDL, as it opens the
   // window, sets the canvas to 1 by 1 to learn whether the page sizes it,
   // then to the window's size, and each change of size reallocates a WebGL
-  // drawing buffer. From one pixel, SDL's test changes nothing, and the buffer grows to the
-  // window's size once. A context's first viewport is its canvas' size as it
-  // is made, which the game draws in: it is given the size the page's canvas
-  // has (index.html), as it would have been made at that size.
+  // drawing buffer. From one pixel, SDL's test changes nothing, and the
+  // buffer grows to the window's size once. A context's first viewport is
+  // its canvas' size as it is made, and the game draws in it: it gets the
+  // size of the page's canvas (index.html), as if made at that size.
   const pictureWidth = canvas.width;
   const pictureHeight = canvas.height;
   canvas.width = canvas.height = 1;
