@@ -271,18 +271,16 @@ class WebKitPage {
     if ((viewport.deviceScaleFactor || 1) !== 1 || viewport.hasTouch) {
       throw new Error('WebKit: no device pixel ratio or touch screen can be emulated');
     }
-    const wanted = { width: viewport.width, height: viewport.height };
-    const sameSize = (a, b) => a.width === b.width && a.height === b.height;
     let inner = await this.evaluate(() => ({ width: window.innerWidth, height: window.innerHeight }));
-    for (let attempt = 1; !sameSize(inner, wanted); attempt++) {
+    for (let attempt = 1; inner.width !== viewport.width || inner.height !== viewport.height; attempt++) {
       if (attempt > 5) {
         throw new Error(`WebKit: the page stays ${inner.width} x ${inner.height}, not ` +
-                        `${wanted.width} x ${wanted.height}`);
+                        `${viewport.width} x ${viewport.height}`);
       }
       const outer = await this.#command('GET', '/window/rect');
       await this.#command('POST', '/window/rect', {
-        width: wanted.width + outer.width - inner.width,
-        height: wanted.height + outer.height - inner.height,
+        width: viewport.width + outer.width - inner.width,
+        height: viewport.height + outer.height - inner.height,
       });
       inner = await this.waitForFunction(function (before) {
         const now = { width: window.innerWidth, height: window.innerHeight };
