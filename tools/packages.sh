@@ -32,11 +32,11 @@ WINDOWS_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix libz-mingw-w64-dev libgl
 # Debian source packages for its libraries, node for the browser driver, a
 # browser of each engine to run the page: chromium, Firefox ESR, and
 # WebKitGTK's MiniBrowser with its WebDriver (webkit2gtk-driver), the last
-# two on a virtual X server (xvfb), and unzip for the site's zip. npm comes
-# with some builds of node and is a package of its own in Debian's: see
-# ensure_npm.
+# two on a virtual X server (xvfb), Mesa's EGL and llvmpipe, through which
+# chromium draws, and unzip for the site's zip. npm comes with some builds of
+# node and is a package of its own in Debian's: see ensure_npm.
 WEB_PACKAGES=(emscripten devscripts dpkg-dev cmake make lz4 nodejs chromium firefox-esr
-              webkit2gtk-driver xvfb python3 unzip)
+              webkit2gtk-driver xvfb libegl-mesa0 libgl1-mesa-dri python3 unzip)
 
 # Installs every package of "$@" that is not installed yet: through apt-get as
 # root, through sudo otherwise. Where neither works it prints the command to

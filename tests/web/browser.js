@@ -162,10 +162,15 @@ const FIREFOX_TOUCH_PREFS = {
 };
 
 // A browser of `engine` with a profile of its own and nothing that reaches
-// out to the network: headless chromium rendering WebGL 2 in software
-// (SwiftShader), with `extraArgs` on its command line; headless Firefox, or
-// MiniBrowser (which has no headless mode), on a virtual X server of its own
-// (Firefox finds no WebGL without one) rendering with Mesa's llvmpipe.
+// out to the network: headless chromium, with `extraArgs` on its command
+// line; headless Firefox, or MiniBrowser (which has no headless mode), on a
+// virtual X server of its own (Firefox finds no WebGL without one). All three
+// draw WebGL 2 with Mesa's llvmpipe. Chromium reaches it through ANGLE on
+// EGL, and only once told to ignore its GPU block list, which lists
+// llvmpipe. With its own SwiftShader, on two busy cores, chromium fell so
+// far behind the game's frames that it presented a picture or two a second;
+// it hands a page its mouse moves and touches at the next picture, so each
+// of them waited up to a second (docs/web.md).
 // `webgl2` false takes WebGL 2 away (WebKitGTK can only take WebGL away
 // whole); `touch` makes Firefox a touch screen's (chromium emulates one per
 // page, WebKitGTK not at all). The browser's `engine` names its engine.
@@ -203,7 +208,7 @@ async function launch(extraArgs = [], { engine = ENGINE, webgl2 = true, touch = 
       headless: true,
       userDataDir: profile,
       args: [
-        '--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+        '--no-sandbox', '--use-angle=gl-egl', '--ignore-gpu-blocklist',
         '--disable-background-networking', '--disable-component-update', '--disable-sync',
         '--no-first-run', '--disable-quic', '--disable-background-timer-throttling',
         '--disable-renderer-backgrounding', '--disable-backgrounding-occluded-windows',

@@ -181,8 +181,10 @@ test('a round is lost when a zombie touches the player', async function (t) {
   assert.deepEqual(page.dialogs, []);
 });
 
-// SwiftShader and llvmpipe filter and blend the same sprites a little
-// differently; what must agree is every tile, the player and their places.
+// The browsers and the desktop may filter and blend the same sprites a
+// little differently, each through its own layers over the GL (here by a
+// level or two of a channel at most); what must agree is every tile, the
+// player and their places.
 const PIXEL_TOLERANCE = 8; // largest channel difference for a pixel to count as equal
 const MIN_EQUAL_SHARE = 0.999;
 
