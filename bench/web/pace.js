@@ -115,7 +115,9 @@ async function browserRound(browser, url) {
 }
 
 function transferSize(site) {
-  const files = fs.readdirSync(site).sort();
+  // The icons are in a folder of their own.
+  const files = fs.readdirSync(site, { recursive: true })
+    .filter((file) => fs.statSync(path.join(site, file)).isFile()).sort();
   let raw = 0;
   let gzipped = 0;
   const each = files.map(function (file) {
@@ -139,10 +141,10 @@ async function main() {
   const rounds = Number(roundsText || 3);
   const server = await web.serve(path.dirname(path.resolve(site)));
   const url = server.origin + '/' + path.basename(path.resolve(site)) + '/';
-  const browser = await web.launch();
+  const browser = await web.launch(web.SWIFTSHADER);
   // The same page with chromium's animation frames unthrottled: as on a
   // screen far faster than the game's 144 frames a second.
-  const unlimited = await web.launch(['--disable-frame-rate-limit', '--disable-gpu-vsync']);
+  const unlimited = await web.launch([...web.SWIFTSHADER, '--disable-frame-rate-limit', '--disable-gpu-vsync']);
   const results = [];
   try {
     for (let round = 1; round <= rounds; ++round) {

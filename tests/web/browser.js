@@ -170,10 +170,14 @@ const FIREFOX_TOUCH_PREFS = {
 // llvmpipe. With its own SwiftShader, on two busy cores, chromium fell so
 // far behind the game's frames that it presented a picture or two a second;
 // it hands a page its mouse moves and touches at the next picture, so each
-// of them waited up to a second (docs/web.md).
+// of them waited up to a second (docs/web.md). The benchmarks pass
+// SWIFTSHADER, the last of a switch's values counting, to keep their
+// figures comparable with the earlier ones.
 // `webgl2` false takes WebGL 2 away (WebKitGTK can only take WebGL away
 // whole); `touch` makes Firefox a touch screen's (chromium emulates one per
 // page, WebKitGTK not at all). The browser's `engine` names its engine.
+const SWIFTSHADER = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader'];
+
 async function launch(extraArgs = [], { engine = ENGINE, webgl2 = true, touch = false } = {}) {
   if (engine === 'webkit') {
     const browser = await webkit.launchWebKit({ webgl: webgl2, extraArgs });
@@ -755,7 +759,8 @@ async function pressKey(page, key) {
 module.exports = {
   ARTIFACTS, playSite, stop, restart, ENGINE, ENGINES, ENGINE_NAMES, lacks, hide, pageErrors, pressKey, holdKey, moveMouse, test,
   PLAYER_X, PLAYER_Y, isPlayerBlue, isFloorGrey, isRedBrick, assertTownDrawn,
-  ROOT, CANVAS_WIDTH, CANVAS_HEIGHT, DESKTOP_VIEWPORT, PHONE_VIEWPORT, NAVIGATION_TIMEOUT_MS, SEED, serve, launch, session, open,
+  ROOT, CANVAS_WIDTH, CANVAS_HEIGHT, DESKTOP_VIEWPORT, PHONE_VIEWPORT, NAVIGATION_TIMEOUT_MS, SEED, SWIFTSHADER, serve,
+  launch, session, open,
   frames, waitForFrames, consoleText, statusText, waitForEnd, canvasPicture, canvasOrigin, canvasBox,
   pagePoint, framePicture, decodePng, pixel, count, blobs, sleep, waitUntil, statusAfterReload,
 };
