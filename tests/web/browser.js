@@ -161,6 +161,10 @@ const FIREFOX_TOUCH_PREFS = {
   'ui.allPointerCapabilities': 1,
 };
 
+// The benchmarks' chromium draws with SwiftShader, as in every figure they
+// recorded: `extraArgs` come last, and chromium takes a switch's last value.
+const SWIFTSHADER = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader'];
+
 // A browser of `engine` with a profile of its own and nothing that reaches
 // out to the network: headless chromium, with `extraArgs` on its command
 // line; headless Firefox, or MiniBrowser (which has no headless mode), on a
@@ -170,14 +174,10 @@ const FIREFOX_TOUCH_PREFS = {
 // llvmpipe. With its own SwiftShader, on two busy cores, chromium fell so
 // far behind the game's frames that it presented a picture or two a second;
 // it hands a page its mouse moves and touches at the next picture, so each
-// of them waited up to a second (docs/web.md). The benchmarks pass
-// SWIFTSHADER, the last of a switch's values counting, to keep their
-// figures comparable with the earlier ones.
+// of them waited up to a second (docs/web.md).
 // `webgl2` false takes WebGL 2 away (WebKitGTK can only take WebGL away
 // whole); `touch` makes Firefox a touch screen's (chromium emulates one per
 // page, WebKitGTK not at all). The browser's `engine` names its engine.
-const SWIFTSHADER = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader'];
-
 async function launch(extraArgs = [], { engine = ENGINE, webgl2 = true, touch = false } = {}) {
   if (engine === 'webkit') {
     const browser = await webkit.launchWebKit({ webgl: webgl2, extraArgs });
