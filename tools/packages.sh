@@ -75,11 +75,16 @@ ensure_packages() {
 }
 
 # Runs "$@" on the current display, or under a virtual X server when there is none.
+# The server must not reset when its last client leaves (-noreset): it then
+# refuses whoever connects meanwhile, and ctest -j starts and ends programs on
+# it all the time. A program refused so found no X display, SDL fell back to
+# its offscreen driver (EGL), and GLEW, finding no GLX display, failed the
+# window (about once in a hundred runs of the window tests on a busy machine).
 with_display() {
     if [ -n "${DISPLAY:-}" ]; then
         "$@"
     else
-        xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
+        xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$@"
     fi
 }
 

@@ -200,12 +200,17 @@ def main(case_class):
 
 class VirtualDisplay:
     """An Xvfb server of its own. -displayfd lets the server pick a free
-    display number itself, so parallel scenarios never race for one."""
+    display number itself, so parallel scenarios never race for one.
+    -noreset, as in tools/packages.sh's with_display: a server that resets
+    when its last client leaves refuses whoever connects meanwhile, and
+    several programs come and go on one of these (under Wine, Wine's own
+    before the game)."""
 
     def __init__(self):
         read_end, write_end = os.pipe()
         self.server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+             "-noreset"],
             pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end) as numbers:
