@@ -169,12 +169,10 @@ const SWIFTSHADER = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader'];
 // out to the network: headless chromium, with `extraArgs` on its command
 // line; headless Firefox, or MiniBrowser (which has no headless mode), on a
 // virtual X server of its own (Firefox finds no WebGL without one). All three
-// draw WebGL 2 with Mesa's llvmpipe. Chromium reaches it through ANGLE on
-// EGL, and only once told to ignore its GPU block list, which lists
-// llvmpipe. With its own SwiftShader, on two busy cores, chromium fell so
-// far behind the game's frames that it presented a picture or two a second;
-// it hands a page its mouse moves and touches at the next picture, so each
-// of them waited up to a second (docs/web.md).
+// draw WebGL 2 with Mesa's llvmpipe; chromium reaches it through ANGLE on
+// EGL once told to ignore its GPU block list, which lists llvmpipe. With its
+// own SwiftShader a busy machine left it a picture or two a second, and it
+// hands a page its input at the next picture (docs/web.md).
 // `webgl2` false takes WebGL 2 away (WebKitGTK can only take WebGL away
 // whole); `touch` makes Firefox a touch screen's (chromium emulates one per
 // page, WebKitGTK not at all). The browser's `engine` names its engine.
