@@ -11,9 +11,9 @@ namespace {
 // quadrant counts reached (Cody and Waite's reduction): their trailing bits
 // are zero.
 constexpr double TWO_OVER_PI = 0x1.45f306dc9c883p-1;
-constexpr double PIO2_HI = 0x1.921fb544p+0;         // the first 33 bits of pi/2
-constexpr double PIO2_MID = 0x1.0b4611a6p-34;       // the next 33
-constexpr double PIO2_LO = 0x1.3198a2e037073p-69;   // the rest, rounded
+constexpr double PIO2_HI = 0x1.921fb544p+0;       // the first 33 bits of pi/2
+constexpr double PIO2_MID = 0x1.0b4611a6p-34;     // the next 33
+constexpr double PIO2_LO = 0x1.3198a2e037073p-69; // the rest, rounded
 
 // Taylor series to the 17th and 18th power: on [-pi/4, pi/4] the first term
 // left out is below 2^-60 of the result, far below a float's last bit.

@@ -11,6 +11,8 @@ BUILD_PACKAGES=(g++ make cmake pkg-config libsdl2-dev libglew-dev libglm-dev lib
 TEST_PACKAGES=(libgtest-dev xvfb xauth xdotool x11-utils libxdamage1 python3 faketime)
 # The benchmarks, and the peers they are measured against.
 BENCH_PACKAGES=(libbenchmark-dev libsfml-dev)
+# The C++ sources' formatting (tools/check-format.sh).
+STYLE_PACKAGES=(clang-format)
 # Sanitizers and fuzzing: clang with its runtime libraries.
 HARDENING_PACKAGES=(clang libclang-rt-14-dev)
 # The install and package checks: cpack's Debian generator (dpkg-shlibdeps,

@@ -15,7 +15,8 @@ bool captureRequested = false;
 // The canvas' drawing buffer holds the frame until the browser composites
 // it, after the frame's code returns: read here, it is the game's own
 // picture at its own size, whatever size the page shows it at.
-EM_JS(void, gravenfold_capture_frame, (), { Module['onFrameCaptured'](Module['canvas'].toDataURL('image/png')); });
+EM_JS(void, gravenfold_capture_frame, (),
+      { Module['onFrameCaptured'](Module['canvas'].toDataURL('image/png')); });
 
 // For the start-up measurement (bench/web/first_frame.js).
 EM_JS(void, gravenfold_mark_first_swap, (), { performance.mark('gravenfold-first-swap'); });

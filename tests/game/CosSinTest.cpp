@@ -50,8 +50,8 @@ TEST(CosSin, IsWithinAnUlpOfTheTrueValue) {
         int stride; // floats skipped between two tested ones
     };
     const Span spans[] = {
-        {-0.7f, 0.7f, 4099},       // the game's turns and spreads
-        {-7.0f, 7.0f, 65537},      // every quadrant, twice
+        {-0.7f, 0.7f, 4099},  // the game's turns and spreads
+        {-7.0f, 7.0f, 65537}, // every quadrant, twice
         {-1000.0f, 1000.0f, 1 << 20},
         {-1e-30f, 1e-30f, 1 << 16}, // tiny angles: cosine 1, sine the angle
     };

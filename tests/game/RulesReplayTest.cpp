@@ -14,11 +14,11 @@
 
 #include "GameTestSupport.h"
 #include "ScratchWorld.h"
-#include "support/WorldDigest.h"
 #include "support/GLContext.h"
 #include "support/GameInspector.h"
 #include "support/HordeTown.h"
 #include "support/ScratchDir.h"
+#include "support/WorldDigest.h"
 
 #include <SDL2/SDL_keycode.h>
 #include <gtest/gtest.h>
@@ -88,8 +88,7 @@ protected:
         for (int i = 0; i < BULLETS_PER_FRAME; ++i) {
             const float a = angle(bulletRandom);
             const glm::vec2 spot = floorSpot(bulletRandom, x, y);
-            world.bullets().emplace_back(spot, direction(a), SPEED_BULLET,
-                                         20.0f);
+            world.bullets().emplace_back(spot, direction(a), SPEED_BULLET, 20.0f);
         }
     }
 
@@ -195,10 +194,8 @@ protected:
         world.placePlayer(OUT_OF_REACH);
         const Level& level = world.level();
         // Anywhere inside the border, walls included.
-        x = UniformReal(TILE_SIZE, (level.getWidth() - 1) * TILE_SIZE -
-                                                                 AGENT_DIAMETER);
-        y = UniformReal(TILE_SIZE, (level.getHeight() - 1) * TILE_SIZE -
-                                                                 AGENT_DIAMETER);
+        x = UniformReal(TILE_SIZE, (level.getWidth() - 1) * TILE_SIZE - AGENT_DIAMETER);
+        y = UniformReal(TILE_SIZE, (level.getHeight() - 1) * TILE_SIZE - AGENT_DIAMETER);
         for (int i = 0; i < humans; ++i) {
             world.addHuman(spot(), SPEED_HUMAN);
         }
@@ -226,8 +223,7 @@ protected:
             }
             const float a = angle(random);
             const float damage = i % 4 == 0 ? 90.0f : 20.0f;
-            world.bullets().emplace_back(at, direction(a), SPEED_BULLET,
-                                         damage);
+            world.bullets().emplace_back(at, direction(a), SPEED_BULLET, damage);
         }
     }
 

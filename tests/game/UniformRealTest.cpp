@@ -15,10 +15,10 @@ TEST(UniformReal, DrawsAsTheStandardDistributionOfGccsLibrary) {
         float high;
     };
     const Range ranges[] = {
-        {-1.0f, 1.0f},   // a human's first direction
-        {-40.0f, 40.0f}, // a human's turn
-        {-5.1f, 5.1f},   // the M16's spread
-        {0.0f, 1.0f},
+        {-1.0f, 1.0f},    // a human's first direction
+        {-40.0f, 40.0f},  // a human's turn
+        {-5.1f, 5.1f},    // the M16's spread
+        {0.0f, 1.0f},     // the unit interval
         {64.0f, 7936.0f}, // a spot in a town
     };
     for (const Range& range : ranges) {

@@ -1,5 +1,5 @@
-#include "engine/FrameLimiter.h"
 #include "web/PagePacer.h"
+#include "engine/FrameLimiter.h"
 
 #include <gtest/gtest.h>
 
@@ -15,19 +15,21 @@ namespace {
 constexpr double SIMULATED_SECONDS = 20.0;
 
 struct Browser {
-    double now = 0.0;           // real time, ms
-    double frameInterval = 0.0; // between animation frames, ms
-    double timerMinimum = 4.0;  // browsers clamp nested timers to 4 ms
-    double wakeLatency = 0.3;   // from the event to the page running again
+    double now = 0.0;            // real time, ms
+    double frameInterval = 0.0;  // between animation frames, ms
+    double timerMinimum = 4.0;   // browsers clamp nested timers to 4 ms
+    double wakeLatency = 0.3;    // from the event to the page running again
     double messageLatency = 0.2; // a pause of no time: a message to itself
-    double hiddenFrom = -1.0;   // while hidden, time stands still for the page
+    double hiddenFrom = -1.0;    // while hidden, time stands still for the page
     double hiddenUntil = -1.0;
     double hiddenTotal = 0.0;
     long waits = 0;
     double lastResume = 0.0;
     double longestRun = 0.0; // the longest the page ran without a pause, ms
 
-    double nextAnimationFrame() const { return (std::floor(now / frameInterval) + 1.0) * frameInterval; }
+    double nextAnimationFrame() const {
+        return (std::floor(now / frameInterval) + 1.0) * frameInterval;
+    }
 
     void wait(double milliseconds) {
         ++waits;
@@ -126,10 +128,12 @@ TEST(PagePacer, KeepsTheDesktopPaceOnEveryScreen) {
         for (const double hertz : rates) {
             const PageRun run = pagePace(hertz, work);
             const double ratio = run.framesPerSecond / desktop;
-            EXPECT_GE(ratio, 0.97) << hertz << " Hz, " << work << " ms a frame: " << run.framesPerSecond
-                                   << " frames a second against the desktop's " << desktop;
-            EXPECT_LE(ratio, 1.03) << hertz << " Hz, " << work << " ms a frame: " << run.framesPerSecond
-                                   << " frames a second against the desktop's " << desktop;
+            EXPECT_GE(ratio, 0.97)
+                << hertz << " Hz, " << work << " ms a frame: " << run.framesPerSecond
+                << " frames a second against the desktop's " << desktop;
+            EXPECT_LE(ratio, 1.03)
+                << hertz << " Hz, " << work << " ms a frame: " << run.framesPerSecond
+                << " frames a second against the desktop's " << desktop;
             EXPECT_LE(run.worstLead, 0.0) << hertz << " Hz: a lead outlived its delay";
         }
     }
