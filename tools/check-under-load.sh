@@ -43,8 +43,20 @@ while [ $# -gt 0 ]; do
     esac
 done
 
+# A seed is the game's calendar time, a 32-bit count of seconds: each part's
+# last one must be one.
+for last in "$linux_runs $seed_base" "$wine_runs $((seed_base + 50000000))" \
+    "$web_runs $((seed_base + 100000000))"; do
+    read -r runs first <<< "$last"
+    if [ "$runs" -gt 0 ] && [ $((first + 86413 * runs)) -gt 4294967295 ]; then
+        echo "$0: --seed-base $seed_base makes a seed of $((first + 86413 * runs)), above 4294967295" >&2
+        exit 2
+    fi
+done
+
 logs=build/under-load
 tally=$logs/tally.txt # one line per case and run: part, case, passed or failed
+failed_runs=$logs/failed-runs.txt # one line per run that ended with another status than 0
 
 # Everything is built before the load starts; only the suites run under it.
 ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
@@ -59,6 +71,7 @@ fi
 rm -rf "$logs"
 mkdir -p "$logs"
 : > "$tally"
+: > "$failed_runs"
 
 busy=()
 stop_busy() {
@@ -87,6 +100,9 @@ run() {
     started=$(date +%s)
     load_before=$(load)
     E2E_SEED=$seed "$@" > "$log" 2>&1 || status=$?
+    # A run that fails outside its cases (it could not start, or stopped
+    # between two) fails the whole check, whatever its cases say.
+    [ "$status" -eq 0 ] || echo "$part run $n: status $status, see $log" >> "$failed_runs"
     "$parser" < "$log" | sed "s/^/$part /" >> "$tally"
     local cases passed
     cases=$("$parser" < "$log" | wc -l)
@@ -175,3 +191,8 @@ awk -v linux="$linux_runs" -v wine="$wine_runs" -v web="$web_runs" '
     echo "Some cases did not pass every run; the logs are in $logs/." >&2
     exit 1
 }
+if [ -s "$failed_runs" ]; then
+    echo "Runs that failed outside their cases:" >&2
+    cat "$failed_runs" >&2
+    exit 1
+fi
