@@ -11,14 +11,14 @@
 #     --scenarios-only, the sites built before the load starts), N runs.
 # Each run pins its own seed (E2E_SEED, printed with it); the logs stay in
 # build/under-load/. At the end it prints, per case, how many runs it passed,
-# and fails unless every case passed every run.
+# and fails unless every case passed every run and every run ended well.
 #
 #   tools/check-under-load.sh [--linux-runs N] [--wine-runs N] [--web-runs N]
 #                             [--loops N] [--seed-base S]
 #
 # Run n of the Linux suite plays at seed S + 86413 n, run n of the Wine stage
 # at S + 50000000 + 86413 n, run n of the browser checks at S + 100000000 +
-# 86413 n; S is 1900000000 unless given. A count of 0 skips that part. Not
+# 86413 n; S is 1900000000 unless given, and every seed must fit in 32 bits. A count of 0 skips that part. Not
 # part of ./check: it takes hours; docs/testing.md says when to run it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
