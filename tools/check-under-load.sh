@@ -18,8 +18,9 @@
 #
 # Run n of the Linux suite plays at seed S + 86413 n, run n of the Wine stage
 # at S + 50000000 + 86413 n, run n of the browser checks at S + 100000000 +
-# 86413 n; S is 1900000000 unless given, and every seed must fit in 32 bits. A count of 0 skips that part. Not
-# part of ./check: it takes hours; docs/testing.md says when to run it.
+# 86413 n; S is 1900000000 unless given, and every seed must fit in 32 bits.
+# A count of 0 skips that part. Not part of ./check: it takes hours;
+# docs/testing.md says when to run it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/packages.sh
