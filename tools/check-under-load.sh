@@ -11,7 +11,8 @@
 #     --scenarios-only, the sites built before the load starts), N runs.
 # Each run pins its own seed (E2E_SEED, printed with it); the logs stay in
 # build/under-load/. At the end it prints, per case, how many runs it passed,
-# and fails unless every case passed every run and every run ended well.
+# and fails unless every case passed every run and every run ended with
+# status 0 (its case exit_status).
 #
 #   tools/check-under-load.sh [--linux-runs N] [--wine-runs N] [--web-runs N]
 #                             [--loops N] [--seed-base S]
@@ -44,20 +45,23 @@ while [ $# -gt 0 ]; do
     esac
 done
 
+# seed_of PART N: the seed of run N of PART.
+declare -A part_offset=([linux]=0 [wine]=50000000 [web]=100000000)
+seed_of() {
+    echo $((seed_base + ${part_offset[$1]} + 86413 * $2))
+}
 # A seed is the game's calendar time, a 32-bit count of seconds: each part's
-# last one must be one.
-for last in "$linux_runs $seed_base" "$wine_runs $((seed_base + 50000000))" \
-    "$web_runs $((seed_base + 100000000))"; do
-    read -r runs first <<< "$last"
-    if [ "$runs" -gt 0 ] && [ $((first + 86413 * runs)) -gt 4294967295 ]; then
-        echo "$0: --seed-base $seed_base makes a seed of $((first + 86413 * runs)), above 4294967295" >&2
+# last one must be one, which is known before hours of runs.
+for part_runs in "linux $linux_runs" "wine $wine_runs" "web $web_runs"; do
+    read -r part runs <<< "$part_runs"
+    if [ "$runs" -gt 0 ] && [ "$(seed_of "$part" "$runs")" -gt 4294967295 ]; then
+        echo "$0: --seed-base $seed_base makes a seed of $(seed_of "$part" "$runs"), above 4294967295" >&2
         exit 2
     fi
 done
 
 logs=build/under-load
 tally=$logs/tally.txt # one line per case and run: part, case, passed or failed
-failed_runs=$logs/failed-runs.txt # one line per run that ended with another status than 0
 
 # Everything is built before the load starts; only the suites run under it.
 ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
@@ -72,7 +76,6 @@ fi
 rm -rf "$logs"
 mkdir -p "$logs"
 : > "$tally"
-: > "$failed_runs"
 
 busy=()
 stop_busy() {
@@ -92,19 +95,20 @@ load() {
     cut -d' ' -f1 /proc/loadavg
 }
 
-# run PART N SEED LOG PARSER COMMAND...: one run, its log, its cases in the
+# run PART N LOG PARSER COMMAND...: one run, its log, its cases in the
 # tally (PARSER turns the log into "case passed|failed" lines) and its line.
 run() {
-    local part=$1 n=$2 seed=$3 log=$4 parser=$5
-    shift 5
-    local started load_before status=0
+    local part=$1 n=$2 log=$3 parser=$4
+    shift 4
+    local started load_before status=0 seed
+    seed=$(seed_of "$part" "$n")
     started=$(date +%s)
     load_before=$(load)
     E2E_SEED=$seed "$@" > "$log" 2>&1 || status=$?
-    # A run that fails outside its cases (it could not start, or stopped
-    # between two) fails the whole check, whatever its cases say.
-    [ "$status" -eq 0 ] || echo "$part run $n: status $status, see $log" >> "$failed_runs"
     "$parser" < "$log" | sed "s/^/$part /" >> "$tally"
+    # The run's status is a case of its own: a run that fails outside its
+    # cases (it could not start, or stopped between two) fails the check.
+    echo "$part exit_status $([ "$status" -eq 0 ] && echo passed || echo failed)" >> "$tally"
     local cases passed
     cases=$("$parser" < "$log" | wc -l)
     passed=$("$parser" < "$log" | grep -c ' passed$' || true)
@@ -155,12 +159,12 @@ tap_cases() {
 }
 
 for ((n = 1; n <= linux_runs; n++)); do
-    run linux "$n" $((seed_base + 86413 * n)) "$logs/linux-$n.log" ctest_cases \
+    run linux "$n" "$logs/linux-$n.log" ctest_cases \
         ctest --test-dir build -L e2e -j1 --output-on-failure
 done
 
 for ((n = 1; n <= wine_runs; n++)); do
-    run wine "$n" $((seed_base + 50000000 + 86413 * n)) "$logs/wine-$n.log" unittest_cases \
+    run wine "$n" "$logs/wine-$n.log" unittest_cases \
         python3 tests/windows/windows_build.py
 done
 
@@ -171,7 +175,7 @@ done
 # output is no terminal); a scenario file that stops early leaves its
 # followers out of the run's log, which then count as not passed.
 for ((n = 1; n <= web_runs; n++)); do
-    run web "$n" $((seed_base + 100000000 + 86413 * n)) "$logs/web-$n.log" tap_cases \
+    run web "$n" "$logs/web-$n.log" tap_cases \
         tools/check-web.sh --scenarios-only
 done
 
@@ -192,8 +196,3 @@ awk -v linux="$linux_runs" -v wine="$wine_runs" -v web="$web_runs" '
     echo "Some cases did not pass every run; the logs are in $logs/." >&2
     exit 1
 }
-if [ -s "$failed_runs" ]; then
-    echo "Runs that failed outside their cases:" >&2
-    cat "$failed_runs" >&2
-    exit 1
-fi

@@ -100,7 +100,7 @@ function copyKept() {
 // after some fifteen visits.
 async function engineBrowser(name) {
   const engine = name === 'chromium-4x' ? 'chromium' : name;
-  const browser = await web.launch(engine === 'chromium' ? web.SWIFTSHADER : [], { engine });
+  const browser = await web.launch([], { engine, swiftshader: true });
   return {
     async visit(url, { forget = false } = {}) {
       const page = await browser.newPage();

@@ -141,10 +141,10 @@ async function main() {
   const rounds = Number(roundsText || 3);
   const server = await web.serve(path.dirname(path.resolve(site)));
   const url = server.origin + '/' + path.basename(path.resolve(site)) + '/';
-  const browser = await web.launch(web.SWIFTSHADER);
+  const browser = await web.launch([], { swiftshader: true });
   // The same page with chromium's animation frames unthrottled: as on a
   // screen far faster than the game's 144 frames a second.
-  const unlimited = await web.launch([...web.SWIFTSHADER, '--disable-frame-rate-limit', '--disable-gpu-vsync']);
+  const unlimited = await web.launch(['--disable-frame-rate-limit', '--disable-gpu-vsync'], { swiftshader: true });
   const results = [];
   try {
     for (let round = 1; round <= rounds; ++round) {

@@ -161,10 +161,6 @@ const FIREFOX_TOUCH_PREFS = {
   'ui.allPointerCapabilities': 1,
 };
 
-// The benchmarks' chromium draws with SwiftShader, as in every figure they
-// recorded: `extraArgs` come last, and chromium takes a switch's last value.
-const SWIFTSHADER = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader'];
-
 // A browser of `engine` with a profile of its own and nothing that reaches
 // out to the network: headless chromium, with `extraArgs` on its command
 // line; headless Firefox, or MiniBrowser (which has no headless mode), on a
@@ -175,8 +171,10 @@ const SWIFTSHADER = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader'];
 // hands a page its input at the next picture (docs/web.md).
 // `webgl2` false takes WebGL 2 away (WebKitGTK can only take WebGL away
 // whole); `touch` makes Firefox a touch screen's (chromium emulates one per
-// page, WebKitGTK not at all). The browser's `engine` names its engine.
-async function launch(extraArgs = [], { engine = ENGINE, webgl2 = true, touch = false } = {}) {
+// page, WebKitGTK not at all); `swiftshader` makes chromium draw with its own
+// SwiftShader instead, as the benchmarks do (every figure they recorded was
+// drawn so). The browser's `engine` names its engine.
+async function launch(extraArgs = [], { engine = ENGINE, webgl2 = true, touch = false, swiftshader = false } = {}) {
   if (engine === 'webkit') {
     const browser = await webkit.launchWebKit({ webgl: webgl2, extraArgs });
     return browser;
@@ -210,7 +208,9 @@ async function launch(extraArgs = [], { engine = ENGINE, webgl2 = true, touch = 
       headless: true,
       userDataDir: profile,
       args: [
-        '--no-sandbox', '--use-angle=gl-egl', '--ignore-gpu-blocklist',
+        '--no-sandbox',
+        ...(swiftshader ? ['--use-angle=swiftshader', '--enable-unsafe-swiftshader']
+                        : ['--use-angle=gl-egl', '--ignore-gpu-blocklist']),
         '--disable-background-networking', '--disable-component-update', '--disable-sync',
         '--no-first-run', '--disable-quic', '--disable-background-timer-throttling',
         '--disable-renderer-backgrounding', '--disable-backgrounding-occluded-windows',
@@ -627,22 +627,28 @@ async function waitUntil(condition, what, timeoutMs = 60000) {
   }
 }
 
+// Waits for `predicate(arg)`, run in the page, to hold, across the page
+// loading itself again: polled from here, one short evaluation at a time.
+// Puppeteer's own wait, begun in the old document, can be left behind in it
+// when the navigation ends that document while the wait is being set up
+// (seen on a busy machine, in chromium and in Firefox).
+async function waitInPage(page, predicate, arg, what, timeoutMs = 60000) {
+  await waitUntil(function () {
+    return page.evaluate(predicate, arg).catch(function () {
+      return false; // the old document went away while it was asked
+    });
+  }, what, timeoutMs);
+}
+
 // Runs `action`, which makes the page load again, and waits for the new
-// document's status line to match `pattern`. Polled from here, one short
-// evaluation at a time: puppeteer's own wait, begun in the old document, can
-// be left behind in it when the navigation ends that document while the
-// wait is being set up (seen on a busy machine).
+// document's status line to match `pattern`.
 async function statusAfterReload(page, action, pattern, timeoutMs = 60000) {
   await page.evaluate(function () { window.gravenfoldBeforeReload = true; });
   await action();
-  await waitUntil(function () {
-    return page.evaluate(function (source) {
-      return !window.gravenfoldBeforeReload && document.getElementById('status') !== null &&
-             new RegExp(source).test(document.getElementById('status').textContent);
-    }, pattern.source).catch(function () {
-      return false; // the old document went away while it was asked
-    });
-  }, 'the page loaded again and its status to match ' + pattern, timeoutMs);
+  await waitInPage(page, function (source) {
+    return !window.gravenfoldBeforeReload && document.getElementById('status') !== null &&
+           new RegExp(source).test(document.getElementById('status').textContent);
+  }, pattern.source, 'the page loaded again and its status to match ' + pattern, timeoutMs);
 }
 
 // For a test file: a server for the folder `root` and one browser of the
@@ -757,8 +763,8 @@ async function pressKey(page, key) {
 module.exports = {
   ARTIFACTS, playSite, stop, restart, ENGINE, ENGINES, ENGINE_NAMES, lacks, hide, pageErrors, pressKey, holdKey, moveMouse, test,
   PLAYER_X, PLAYER_Y, isPlayerBlue, isFloorGrey, isRedBrick, assertTownDrawn,
-  ROOT, CANVAS_WIDTH, CANVAS_HEIGHT, DESKTOP_VIEWPORT, PHONE_VIEWPORT, NAVIGATION_TIMEOUT_MS, SEED, SWIFTSHADER, serve,
-  launch, session, open,
+  ROOT, CANVAS_WIDTH, CANVAS_HEIGHT, DESKTOP_VIEWPORT, PHONE_VIEWPORT, NAVIGATION_TIMEOUT_MS, SEED, serve, launch,
+  session, open,
   frames, waitForFrames, consoleText, statusText, waitForEnd, canvasPicture, canvasOrigin, canvasBox,
-  pagePoint, framePicture, decodePng, pixel, count, blobs, sleep, waitUntil, statusAfterReload,
+  pagePoint, framePicture, decodePng, pixel, count, blobs, sleep, waitUntil, waitInPage, statusAfterReload,
 };

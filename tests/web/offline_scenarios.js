@@ -61,19 +61,12 @@ async function waitForCopies(page, url, builds) {
 
 // Waits for the page to end its round or to have run `frames` frames, and
 // says which: a build whose round is won at once is told from one that plays.
-// The page loads itself again once a new build has taken over, so this polls
-// one short evaluation at a time: puppeteer's own wait can be left behind in
-// the old document (browser.js, statusAfterReload), as Firefox's was on a busy
-// machine, with the new build's round long over.
+// The page loads itself again once a new build has taken over (waitInPage).
 async function endOrFrames(page, frames) {
-  await web.waitUntil(function () {
-    return page.evaluate(function (n) {
-      const status = document.getElementById('status');
-      return (status !== null && /exit status/.test(status.textContent)) || window.gravenfoldFrames >= n;
-    }, frames).catch(function () {
-      return false; // the old document went away while it was asked
-    });
-  }, 'the round to end or ' + frames + ' frames');
+  await web.waitInPage(page, function (n) {
+    const status = document.getElementById('status');
+    return (status !== null && /exit status/.test(status.textContent)) || window.gravenfoldFrames >= n;
+  }, frames, 'the round to end or ' + frames + ' frames');
   return web.statusText(page);
 }
 
