@@ -52,10 +52,11 @@ seed_of() {
 }
 # A seed is the game's calendar time, a 32-bit count of seconds: each part's
 # last one must be one, which is known before hours of runs.
-for part_runs in "linux $linux_runs" "wine $wine_runs" "web $web_runs"; do
-    read -r part runs <<< "$part_runs"
-    if [ "$runs" -gt 0 ] && [ "$(seed_of "$part" "$runs")" -gt 4294967295 ]; then
-        echo "$0: --seed-base $seed_base makes a seed of $(seed_of "$part" "$runs"), above 4294967295" >&2
+declare -A part_runs=([linux]=$linux_runs [wine]=$wine_runs [web]=$web_runs)
+for part in linux wine web; do
+    last=$(seed_of "$part" "${part_runs[$part]}")
+    if [ "${part_runs[$part]}" -gt 0 ] && [ "$last" -gt 4294967295 ]; then
+        echo "$0: --seed-base $seed_base makes a seed of $last, above 4294967295" >&2
         exit 2
     fi
 done
@@ -105,13 +106,16 @@ run() {
     started=$(date +%s)
     load_before=$(load)
     E2E_SEED=$seed "$@" > "$log" 2>&1 || status=$?
-    "$parser" < "$log" | sed "s/^/$part /" >> "$tally"
+    local verdicts cases=0 passed
+    verdicts=$("$parser" < "$log")
+    if [ -n "$verdicts" ]; then
+        sed "s/^/$part /" <<< "$verdicts" >> "$tally"
+        cases=$(wc -l <<< "$verdicts")
+    fi
+    passed=$(grep -c ' passed$' <<< "$verdicts" || true)
     # The run's status is a case of its own: a run that fails outside its
     # cases (it could not start, or stopped between two) fails the check.
     echo "$part exit_status $([ "$status" -eq 0 ] && echo passed || echo failed)" >> "$tally"
-    local cases passed
-    cases=$("$parser" < "$log" | wc -l)
-    passed=$("$parser" < "$log" | grep -c ' passed$' || true)
     echo "$part run $n: seed $seed, $passed of $cases cases passed (status $status)," \
         "$(($(date +%s) - started)) s, load $load_before -> $(load)"
 }
@@ -171,9 +175,9 @@ done
 # The browser part: the scenarios in the three engines
 # (tools/run-web-scenarios.sh, against the sites built before the load).
 # E2E_SEED pins the pages' calendar and the desktop's picture the page is
-# compared with. node's report is TAP (the
-# output is no terminal); a scenario file that stops early leaves its
-# followers out of the run's log, which then count as not passed.
+# compared with. node's report is TAP (the output is no terminal); a scenario
+# file that stops early leaves its followers out of the run's log, which then
+# count as not passed.
 for ((n = 1; n <= web_runs; n++)); do
     run web "$n" "$logs/web-$n.log" tap_cases \
         tools/check-web.sh --scenarios-only
