@@ -130,6 +130,12 @@ build_sdl2() {
         # The page runs on the browser's main thread, and threads would need
         # cross-origin isolation from the web host.
         options+=(-DSDL_THREADS=OFF)
+        # SDL's own switch for a smaller library (SDL_internal.h) leaves out
+        # its optimised surface blitters, RLE and YUV conversions; the game
+        # draws through GL only and never blits a surface. The page's code
+        # is some 230 KB smaller (740 KB before), which a phone downloads
+        # and a browser compiles before the first picture.
+        options+=(-DCMAKE_C_FLAGS=-DSDL_LEAN_AND_MEAN=1)
         # SDL's configure asks some 130 questions about the C library, each a
         # program compiled by emcc, which starts slowly: most of the
         # configure's time. SDL's own header for Emscripten states the
