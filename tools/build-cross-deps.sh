@@ -132,9 +132,9 @@ build_sdl2() {
         options+=(-DSDL_THREADS=OFF)
         # SDL's own switch for a smaller library (SDL_internal.h) leaves out
         # its optimised surface blitters, RLE and YUV conversions; the game
-        # draws through GL only and never blits a surface. The page's code
-        # is some 230 KB smaller (740 KB before), which a phone downloads
-        # and a browser compiles before the first picture.
+        # draws through GL only and never blits a surface. A third of the
+        # page's code, which a phone downloads and a browser compiles before
+        # the first picture (docs/web.md has the sizes).
         options+=(-DCMAKE_C_FLAGS=-DSDL_LEAN_AND_MEAN=1)
         # SDL's configure asks some 130 questions about the C library, each a
         # program compiled by emcc, which starts slowly: most of the
