@@ -31,7 +31,7 @@ target_link_options(gravenfold PRIVATE
 )
 set_target_properties(gravenfold PROPERTIES SUFFIX ".js")
 set_property(TARGET gravenfold APPEND PROPERTY LINK_DEPENDS
-  ${CMAKE_CURRENT_LIST_DIR}/pre.js ${CMAKE_CURRENT_LIST_DIR}/frame_wait.js)
+  ${GRAVENFOLD_WEB_RUNTIME_FILES} ${CMAKE_CURRENT_LIST_DIR}/pre.js ${CMAKE_CURRENT_LIST_DIR}/frame_wait.js)
 
 # The floor the page's start-up is measured against (bench/web/), built
 # beside the game with the same options when asked for.

@@ -24,9 +24,14 @@ set(VANTOR_FRAME_CLOCK_SOURCE ${CMAKE_CURRENT_LIST_DIR}/WebFrameClock.cpp
 # web/page.js); without one the runtime makes its own. The runtime does not
 # switch on every WebGL extension the browser has as it takes the context,
 # a question to the browser's GPU process each (a tenth of a second in all
-# on a slow phone): the game draws with WebGL 2's own calls only.
+# on a slow phone): the game draws with WebGL 2's own calls only. The
+# runtime's script asks Chromium to compile it whole as it downloads
+# (compile_hint.js).
 set(GRAVENFOLD_WEB_RUNTIME_OPTIONS
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sASYNCIFY -sALLOW_MEMORY_GROWTH=1
   -sEXIT_RUNTIME=1 -sENVIRONMENT=web -sDYNAMIC_EXECUTION=0 -sGL_PREINITIALIZED_CONTEXT=1
   -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0 -sGL_SUPPORT_SIMPLE_ENABLE_EXTENSIONS=0
+  --extern-pre-js ${CMAKE_CURRENT_LIST_DIR}/compile_hint.js
 )
+# What those options read, for the targets' LINK_DEPENDS.
+set(GRAVENFOLD_WEB_RUNTIME_FILES ${CMAKE_CURRENT_LIST_DIR}/compile_hint.js)

@@ -1,3 +1,5 @@
+//# allFunctionsCalledOnLoad
+// (For Chromium, which then compiles the whole file at once: web/compile_hint.js.)
 // The hands the page itself looks after: touch, what SDL sees of a gamepad's
 // triggers, and the controls line, which says what the hand in use does.
 // The keyboard and the mouse reach SDL directly, and a gamepad through SDL's

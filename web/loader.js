@@ -1,3 +1,5 @@
+//# allFunctionsCalledOnLoad
+// (For Chromium, which then compiles the whole file at once: web/compile_hint.js.)
 // The downloads of the code and the data package, started first thing in
 // the page's <head>: a browser lays out and paints the page before it runs
 // the page's own scripts, and the code compiles while it downloads, so

@@ -1,3 +1,5 @@
+//# allFunctionsCalledOnLoad
+// (For Chromium, which then compiles the whole file at once: web/compile_hint.js.)
 // Keeps a copy of the site in the browser, so that the page starts without
 // the network once it has been played: a service worker (service-worker.js)
 // holds this build's files in a cache named after their content and serves

@@ -1,3 +1,5 @@
+//# allFunctionsCalledOnLoad
+// (For Chromium, which then compiles the whole file at once: web/compile_hint.js.)
 // The page around the game (index.html): the picture's size, the status line
 // and the console under it, and the start of the runtime (gravenfold.js) once
 // loader.js has the code compiled and the data package downloaded.

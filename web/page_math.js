@@ -1,3 +1,5 @@
+//# allFunctionsCalledOnLoad
+// (For Chromium, which then compiles the whole file at once: web/compile_hint.js.)
 // The page's arithmetic, apart from the page so that node can test it
 // (tests/web/page_math.test.js): the picture's size in any window, and what
 // a thumb on a touch screen asks for. The page (index.html, hands.js) finds
