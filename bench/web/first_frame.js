@@ -83,13 +83,28 @@ function readMarks() {
 }
 
 // Runs in the page: resolves once the page's copy is kept (or at once where
-// no service worker can run, or none was asked for).
+// no service worker can run, or none was asked for). A worker that fails to
+// install (a file of the site changed after its worker was made) leaves
+// `ready` unresolved for ever, so that failure fails the visit.
 function copyKept() {
   if (!('serviceWorker' in navigator)) {
     return Promise.resolve(false);
   }
   return navigator.serviceWorker.getRegistration().then(function (registration) {
-    return registration ? navigator.serviceWorker.ready.then(() => true) : false;
+    if (!registration) {
+      return false;
+    }
+    const installing = registration.installing;
+    const failed = new Promise(function (resolve, reject) {
+      if (installing) {
+        installing.addEventListener('statechange', function () {
+          if (installing.state === 'redundant') {
+            reject(new Error('the site\'s service worker failed to install, so its copy is not kept'));
+          }
+        });
+      }
+    });
+    return Promise.race([navigator.serviceWorker.ready.then(() => true), failed]);
   });
 }
 
