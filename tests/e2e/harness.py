@@ -23,6 +23,7 @@ import functools
 import glob
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -108,12 +109,58 @@ def _faketime_library():
     return found[0]
 
 
-def pinned_time_env(env, seconds):
+class FaketimeShared:
+    """The semaphore and shared memory that libfaketime's copies in one run's
+    programs share (FAKETIME_SHARED), made by the harness. Without them the
+    first program makes its own, named after its process id, and a program
+    killed at the end of a case leaves them in /dev/shm; a later program given
+    the same id that finds the memory there without its semaphore stops before
+    the game starts ("shm_open failed: File exists"). One pair per run, so that
+    a program killed while it holds the semaphore holds up its own run only."""
+
+    made = 0
+
+    def __init__(self):
+        FaketimeShared.made += 1
+        name = "/gravenfold-e2e-%d-%d" % (os.getpid(), FaketimeShared.made)
+        self.semaphore, self.memory = name + "-sem", name + "-shm"
+        self._libc = ctypes.CDLL(None, use_errno=True)
+        self._libc.sem_open.restype = ctypes.c_void_p
+        self._libc.sem_open.argtypes = [ctypes.c_char_p, ctypes.c_int, ctypes.c_uint,
+                                        ctypes.c_uint]
+        # A harness killed with this process id may have left them.
+        self.remove()
+        handle = self._libc.sem_open(self.semaphore.encode(), os.O_CREAT | os.O_EXCL, 0o600, 1)
+        if not handle:
+            error = ctypes.get_errno()
+            raise OSError(error, "sem_open %s: %s" % (self.semaphore, os.strerror(error)))
+        self._libc.sem_close(ctypes.c_void_p(handle))
+        # What libfaketime writes into memory it makes: no ticks, no file
+        # index, no start time yet (nanoseconds -1) of the real, monotonic and
+        # raw clocks, a boot time of zero.
+        state = struct.pack("=QQ8q", 0, 0, 0, -1, 0, -1, 0, -1, 0, 0)
+        with open("/dev/shm" + self.memory, "xb") as f:
+            f.write(state)
+        os.chmod("/dev/shm" + self.memory, 0o600)
+
+    def value(self):
+        return self.semaphore + " " + self.memory
+
+    def remove(self):
+        """Removes both names; programs that have them open keep them."""
+        self._libc.sem_unlink(self.semaphore.encode())
+        with contextlib.suppress(FileNotFoundError):
+            os.unlink("/dev/shm" + self.memory)
+
+
+def pinned_time_env(env, seconds, shared):
     """`env` for a program whose calendar stands still at `seconds`. Only the
     calendar: the monotonic clock, by which SDL paces the frames, runs on.
     libfaketime is preloaded ahead of everything, AddressSanitizer's runtime
-    included, which that runtime refuses unless told not to check."""
+    included, which that runtime refuses unless told not to check; its
+    programs share `shared` (a FaketimeShared)."""
     env = dict(env)
+    env["FAKETIME_SHARED"] = shared.value()
     preload = env.get("LD_PRELOAD")
     env["LD_PRELOAD"] = _faketime_library() + (":" + preload if preload else "")
     env["FAKETIME"] = str(seconds)
@@ -665,8 +712,9 @@ class GameRun:
                 # A sanitizer build wants its runtime first of all libraries.
                 env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"),
                                                              "verify_asan_link_order=0"]))
+        self.faketime = FaketimeShared()
         self.process = subprocess.Popen([self.executable], cwd=self.cwd or self.workdir,
-                                        env=pinned_time_env(env, self.seed),
+                                        env=pinned_time_env(env, self.seed, self.faketime),
                                         stdin=stdin,
                                         stdout=self._out, stderr=self._err)
 
@@ -697,6 +745,7 @@ class GameRun:
             self.frames.close()
             self.frames = None
         self.display.close()
+        self.faketime.remove()
         self._out.close()
         self._err.close()
 
