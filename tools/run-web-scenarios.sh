@@ -28,6 +28,27 @@ done
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$out/code/CMakeCache.txt")
 export NODE_PATH=$out/node/node_modules SITES=$out/test-sites DESKTOP_FIRST_FRAME=$out/desktop-still.png
 export SITE_ZIP=$out/gravenfold-$version-web.zip
+# Runs one file in one engine. MiniBrowser's web process has crashed twice
+# in some hundreds of runs here, in a thread of WebKit's compositor inside
+# Mesa's software GL (the kernel's log: "ThreadedCompositor: segfault ... in
+# swrast_dri.so"); WebKitWebDriver then drops the session, and every command
+# after it fails with "invalid session id", which no scenario's own failure
+# gives. A WebKit file that ends so runs once more, after saying so; a page
+# that brought the browser down every time would still fail.
+run_file() {
+    local engine=$1 file=$2 log status
+    log=$(mktemp)
+    status=0
+    BROWSER_ENGINE=$engine node "tests/web/$file.js" 2>&1 | tee "$log" || status=$?
+    if [ "$status" -ne 0 ] && [ "$engine" = webkit ] && grep -q 'invalid session id' "$log"; then
+        echo "== $file in $engine: MiniBrowser ended during the run (its session is gone); once more"
+        status=0
+        BROWSER_ENGINE=$engine node "tests/web/$file.js" || status=$?
+    fi
+    rm -f "$log"
+    return "$status"
+}
+
 failed=()
 for engine in "${engines[@]}"; do
     files=(scenarios hand_scenarios site_zip replays)
@@ -37,7 +58,7 @@ for engine in "${engines[@]}"; do
     for file in "${files[@]}"; do
         echo "== $file in $engine"
         start=$(date +%s)
-        if ! BROWSER_ENGINE=$engine node "tests/web/$file.js"; then
+        if ! run_file "$engine" "$file"; then
             failed+=("$file in $engine")
         fi
         echo "== $file in $engine: $(($(date +%s) - start)) s"
