@@ -28,13 +28,11 @@ done
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$out/code/CMakeCache.txt")
 export NODE_PATH=$out/node/node_modules SITES=$out/test-sites DESKTOP_FIRST_FRAME=$out/desktop-still.png
 export SITE_ZIP=$out/gravenfold-$version-web.zip
-# Runs one file in one engine. MiniBrowser's web process has crashed twice
-# in some hundreds of runs here, in a thread of WebKit's compositor inside
-# Mesa's software GL (the kernel's log: "ThreadedCompositor: segfault ... in
-# swrast_dri.so"); WebKitWebDriver then drops the session, and every command
-# after it fails with "invalid session id", which no scenario's own failure
-# gives. A WebKit file that ends so runs once more, after saying so; a page
-# that brought the browser down every time would still fail.
+# Runs one file in one engine. A WebKit file whose MiniBrowser ends during
+# the run (its session gone: "invalid session id", which no scenario's own
+# failure gives) runs once more, after saying so: MiniBrowser has crashed
+# here inside Mesa's software GL (docs/web.md, "What an engine cannot script
+# here"). A page that brought it down every time would fail both runs.
 run_file() {
     local engine=$1 file=$2 log status
     log=$(mktemp)
