@@ -2,8 +2,8 @@
 # target. The data package and the page around it are made apart
 # (tools/build-web.sh), so one build of the code serves any data.
 target_sources(gravenfold PRIVATE ${CMAKE_CURRENT_LIST_DIR}/PageProbes.cpp)
+gravenfold_web_program(gravenfold)
 target_link_options(gravenfold PRIVATE
-  ${GRAVENFOLD_WEB_RUNTIME_OPTIONS}
   # The one pause is the frame clock's wait for the browser. Asyncify would
   # also instrument every function that calls through a pointer, as any of
   # them might lead to it: libpng's and zlib's callbacks, SDL's drivers, a
@@ -29,9 +29,8 @@ target_link_options(gravenfold PRIVATE
   # at the end of every frame.
   -Wl,--wrap=SDL_GL_SwapWindow
 )
-set_target_properties(gravenfold PROPERTIES SUFFIX ".js")
 set_property(TARGET gravenfold APPEND PROPERTY LINK_DEPENDS
-  ${GRAVENFOLD_WEB_RUNTIME_FILES} ${CMAKE_CURRENT_LIST_DIR}/pre.js ${CMAKE_CURRENT_LIST_DIR}/frame_wait.js)
+  ${CMAKE_CURRENT_LIST_DIR}/pre.js ${CMAKE_CURRENT_LIST_DIR}/frame_wait.js)
 
 # The floor the page's start-up is measured against (bench/web/), built
 # beside the game with the same options when asked for.

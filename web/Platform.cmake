@@ -33,5 +33,11 @@ set(GRAVENFOLD_WEB_RUNTIME_OPTIONS
   -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0 -sGL_SUPPORT_SIMPLE_ENABLE_EXTENSIONS=0
   --extern-pre-js ${CMAKE_CURRENT_LIST_DIR}/compile_hint.js
 )
-# What those options read, for the targets' LINK_DEPENDS.
-set(GRAVENFOLD_WEB_RUNTIME_FILES ${CMAKE_CURRENT_LIST_DIR}/compile_hint.js)
+# Makes `target` a program of the browser build: linked with the options
+# above (before its own), relinked when a file they read changes, and named
+# .js, the loader Emscripten writes beside the .wasm.
+function(gravenfold_web_program target)
+  target_link_options(${target} PRIVATE ${GRAVENFOLD_WEB_RUNTIME_OPTIONS})
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/compile_hint.js)
+  set_target_properties(${target} PROPERTIES SUFFIX ".js")
+endfunction()

@@ -109,6 +109,19 @@ def _faketime_library():
     return found[0]
 
 
+# Where POSIX shared memory and named semaphores live ("sem." before a
+# semaphore's name).
+SHARED_MEMORY = "/dev/shm"
+
+
+@functools.cache
+def _libc():
+    libc = ctypes.CDLL(None, use_errno=True)
+    libc.sem_open.restype = ctypes.c_void_p
+    libc.sem_open.argtypes = [ctypes.c_char_p, ctypes.c_int, ctypes.c_uint, ctypes.c_uint]
+    return libc
+
+
 class FaketimeShared:
     """The semaphore and shared memory that libfaketime's copies in one run's
     programs share (FAKETIME_SHARED), made by the harness. Without them the
@@ -124,33 +137,29 @@ class FaketimeShared:
         FaketimeShared.made += 1
         name = "/gravenfold-e2e-%d-%d" % (os.getpid(), FaketimeShared.made)
         self.semaphore, self.memory = name + "-sem", name + "-shm"
-        self._libc = ctypes.CDLL(None, use_errno=True)
-        self._libc.sem_open.restype = ctypes.c_void_p
-        self._libc.sem_open.argtypes = [ctypes.c_char_p, ctypes.c_int, ctypes.c_uint,
-                                        ctypes.c_uint]
         # A harness killed with this process id may have left them.
         self.remove()
-        handle = self._libc.sem_open(self.semaphore.encode(), os.O_CREAT | os.O_EXCL, 0o600, 1)
+        handle = _libc().sem_open(self.semaphore.encode(), os.O_CREAT | os.O_EXCL, 0o600, 1)
         if not handle:
             error = ctypes.get_errno()
             raise OSError(error, "sem_open %s: %s" % (self.semaphore, os.strerror(error)))
-        self._libc.sem_close(ctypes.c_void_p(handle))
+        _libc().sem_close(ctypes.c_void_p(handle))
         # What libfaketime writes into memory it makes: no ticks, no file
         # index, no start time yet (nanoseconds -1) of the real, monotonic and
         # raw clocks, a boot time of zero.
         state = struct.pack("=QQ8q", 0, 0, 0, -1, 0, -1, 0, -1, 0, 0)
-        with open("/dev/shm" + self.memory, "xb") as f:
+        fd = os.open(SHARED_MEMORY + self.memory, os.O_CREAT | os.O_EXCL | os.O_WRONLY, 0o600)
+        with os.fdopen(fd, "wb") as f:
             f.write(state)
-        os.chmod("/dev/shm" + self.memory, 0o600)
 
     def value(self):
         return self.semaphore + " " + self.memory
 
     def remove(self):
         """Removes both names; programs that have them open keep them."""
-        self._libc.sem_unlink(self.semaphore.encode())
+        _libc().sem_unlink(self.semaphore.encode())
         with contextlib.suppress(FileNotFoundError):
-            os.unlink("/dev/shm" + self.memory)
+            os.unlink(SHARED_MEMORY + self.memory)
 
 
 def pinned_time_env(env, seconds, shared):

@@ -12,9 +12,7 @@ List them: python3 tests/e2e/pinned_calendar.py --list
 
 import os
 
-from harness import GameTestCase, main
-
-SHARED_MEMORY = "/dev/shm"
+from harness import SHARED_MEMORY, GameTestCase, main
 
 
 def named_after(pid):
